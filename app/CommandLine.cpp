@@ -1,0 +1,80 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace torvan {
+namespace {
+
+bool ParseDouble(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+bool ParseU64(const std::string& text, uint64_t& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+}  // namespace
+
+const char* Usage() {
+    return "usage: torvan [--headless] [--seconds N] [--data-dir DIR] [--seed S] [--help]\n"
+           "  --headless      run without a window on the simulated clock\n"
+           "  --seconds N     simulated seconds to run headless, then exit (default 10)\n"
+           "  --data-dir DIR  where preferences and the log live (default: $TORVAN_DATA_DIR,\n"
+           "                  else $XDG_DATA_HOME/torvan, else ~/.local/share/torvan)\n"
+           "  --seed S        fixes every random draw (default 0)\n"
+           "  --help          this text\n";
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    CommandLine cl;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* option) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = std::string(option) + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            cl.help = true;
+        } else if (a == "--headless") {
+            cl.headless = true;
+        } else if (a == "--seconds") {
+            const std::string* v = value("--seconds");
+            if (!v) return std::nullopt;
+            double s = 0;
+            if (!ParseDouble(*v, s) || s <= 0) {
+                error = "--seconds takes a positive number of seconds, not '" + *v + "'";
+                return std::nullopt;
+            }
+            cl.seconds = s;
+        } else if (a == "--data-dir") {
+            const std::string* v = value("--data-dir");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--data-dir takes a directory";
+                return std::nullopt;
+            }
+            cl.dataDir = *v;
+        } else if (a == "--seed") {
+            const std::string* v = value("--seed");
+            if (!v) return std::nullopt;
+            if (!ParseU64(*v, cl.seed)) {
+                error = "--seed takes a whole number, not '" + *v + "'";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown argument '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    return cl;
+}
+
+}  // namespace torvan

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace torvan {
+
+struct CommandLine {
+    bool help = false;
+    bool headless = false;
+    std::optional<double> seconds;  ///< simulated seconds to run headless
+    std::string dataDir;
+    uint64_t seed = 0;
+};
+
+/// Parses the arguments after the program name; on a bad one fills `error` with a one-line
+/// reason and returns nothing.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+const char* Usage();
+
+}  // namespace torvan

@@ -1,0 +1,12 @@
+# Every dependency is a Debian package (scripts/deps.sh installs them); nothing is fetched here.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+if(TORVAN_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(TORVAN_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,50 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torvan {
+
+enum class LogLevel { Info, Warning, Error };
+
+/// Process-wide log. Lines go to stderr and, once a file is opened, to that file.
+/// Safe to call from any thread (the preference writer logs from its own).
+class Log {
+public:
+    static void Info(std::string_view message);
+    static void Warning(std::string_view message);
+    static void Error(std::string_view message);
+    static void Write(LogLevel level, std::string_view message);
+
+    /// Appends every line to `path` from now on (the data directory's torvan.log).
+    static void OpenFile(const std::string& path);
+    static void CloseFile();
+    /// Silences stderr (tests and benchmarks keep their output readable).
+    static void SetQuiet(bool quiet);
+
+    using Sink = std::function<void(LogLevel, std::string_view)>;
+    static int AddSink(Sink sink);
+    static void RemoveSink(int id);
+};
+
+/// Collects log lines while it lives; tests assert on what the game wrote.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> Lines() const;
+    bool Contains(std::string_view fragment) const;
+    int Count(std::string_view fragment) const;
+    void Clear();
+
+private:
+    struct State;
+    State* state_;
+    int sinkId_;
+};
+
+}  // namespace torvan

@@ -1,0 +1,58 @@
+#include "engine/input/InputSystem.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace torvan {
+
+InputSystem::InputSystem(Engine& engine) : engine_(engine) {}
+
+InputSystem::~InputSystem() = default;
+
+InputSystem& InputSystem::Get() {
+    Engine* e = Engine::Current();
+    assert(e && "input needs an engine");
+    return e->System<InputSystem>();
+}
+
+void InputSystem::AddSource(InputSource* source) {
+    if (source && std::find(sources_.begin(), sources_.end(), source) == sources_.end()) {
+        sources_.push_back(source);
+    }
+}
+
+void InputSystem::RemoveSource(InputSource* source) {
+    std::erase(sources_, source);
+    std::erase_if(owned_, [source](const std::unique_ptr<InputSource>& s) { return s.get() == source; });
+}
+
+void InputSystem::BeginFrame() {
+    InputFrame previous = std::move(frame_);
+    frame_ = InputFrame{};
+    // A source may add or remove sources while polling; those changes apply from next frame.
+    const std::vector<InputSource*> polling = sources_;
+    for (InputSource* s : polling) {
+        if (std::find(sources_.begin(), sources_.end(), s) != sources_.end()) s->Poll(frame_, engine_.time());
+    }
+
+    buttonsDown_.clear();
+    buttonsUp_.clear();
+    for (const std::string& b : frame_.buttons()) {
+        if (!previous.button(b) || frame_.buttonTapped(b)) buttonsDown_.insert(b);
+    }
+    for (const std::string& b : previous.buttons()) {
+        if (!frame_.button(b)) buttonsUp_.insert(b);
+    }
+    keysDown_ = (frame_.keys() & ~previous.keys()) | frame_.keyTaps();
+    keysUp_ = previous.keys() & ~frame_.keys();
+    uiPresses_ = frame_.uiPresses();
+}
+
+bool InputSystem::ConsumeButtonPress(std::string_view name) {
+    auto it = uiPresses_.find(name);
+    if (it == uiPresses_.end()) return false;
+    uiPresses_.erase(it);
+    return true;
+}
+
+}  // namespace torvan

@@ -1,0 +1,85 @@
+#pragma once
+#include <bitset>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/input/InputFrame.h"
+#include "engine/input/InputSource.h"
+#include "engine/input/KeyCode.h"
+
+namespace torvan {
+
+/// Polls every input source at the start of each frame and keeps that frame's state, so
+/// everything that runs in the frame (fixed steps, Update, LateUpdate) reads the same input.
+/// Went-down and went-up are relative to the previous frame's poll.
+class InputSystem final : public EngineSystem {
+public:
+    explicit InputSystem(Engine& engine);
+    ~InputSystem() override;
+
+    /// The current engine's input system, made on first use.
+    static InputSystem& Get();
+
+    void BeginFrame() override;
+
+    /// Makes a source owned by this system; it lives until removed or the engine goes.
+    template <class S, class... Args>
+    S& CreateSource(Args&&... args) {
+        auto made = std::make_unique<S>(std::forward<Args>(args)...);
+        S& ref = *made;
+        owned_.push_back(std::move(made));
+        sources_.push_back(&ref);
+        return ref;
+    }
+    /// Registers a source owned elsewhere; it must be removed before it goes.
+    void AddSource(InputSource* source);
+    /// Unregisters a source, destroying it if this system made it.
+    void RemoveSource(InputSource* source);
+    std::size_t sourceCount() const { return sources_.size(); }
+
+    /// 0 for an axis no source reported this frame.
+    float GetAxisRaw(std::string_view name) const { return frame_.axis(name); }
+    bool GetButton(std::string_view name) const { return frame_.button(name); }
+    bool GetButtonDown(std::string_view name) const { return buttonsDown_.contains(name); }
+    bool GetButtonUp(std::string_view name) const { return buttonsUp_.contains(name); }
+    bool GetKey(KeyCode key) const { return frame_.key(key); }
+    bool GetKeyDown(KeyCode key) const { return Test(keysDown_, key); }
+    bool GetKeyUp(KeyCode key) const { return Test(keysUp_, key); }
+    /// Any key or button held this frame.
+    bool anyKey() const { return frame_.keys().any() || !frame_.buttons().empty(); }
+    /// Any key or button went down this frame.
+    bool anyKeyDown() const { return keysDown_.any() || !buttonsDown_.empty(); }
+
+    float throttle() const { return frame_.throttle(); }
+    float brake() const { return frame_.brake(); }
+    float steer() const { return frame_.steer(); }
+    bool handbrake() const { return frame_.handbrake(); }
+
+    /// True once for an on-screen button pressed this frame: the press is used up, so two
+    /// handlers never both act on it. Presses nobody consumed lapse at the next frame.
+    bool ConsumeButtonPress(std::string_view name);
+    /// Whether an on-screen button was pressed this frame and not yet consumed.
+    bool GetUiButtonDown(std::string_view name) const { return uiPresses_.contains(name); }
+
+private:
+    static bool Test(const std::bitset<kKeyCodeCount>& bits, KeyCode key) {
+        const auto i = static_cast<std::size_t>(key);
+        return i < kKeyCodeCount && bits.test(i);
+    }
+
+    Engine& engine_;
+    std::vector<InputSource*> sources_;
+    std::vector<std::unique_ptr<InputSource>> owned_;
+    InputFrame frame_;
+    InputFrame::NameSet buttonsDown_;
+    InputFrame::NameSet buttonsUp_;
+    std::bitset<kKeyCodeCount> keysDown_;
+    std::bitset<kKeyCodeCount> keysUp_;
+    InputFrame::NameSet uiPresses_;
+};
+
+}  // namespace torvan

@@ -1,0 +1,10 @@
+#pragma once
+// Everything in engine/math in one include, for gameplay code that uses most of it.
+#include "engine/math/Color.h"
+#include "engine/math/Gradient.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector3Int.h"

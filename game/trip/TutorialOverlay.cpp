@@ -1,0 +1,141 @@
+#include "game/trip/TutorialOverlay.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/math/Mathf.h"
+
+namespace torvan {
+namespace {
+
+// Reads a step list, or says in a few words what is wrong with it.
+Result<std::vector<TutorialOverlay::Step>> ParseSteps(const nlohmann::json& j) {
+    using R = Result<std::vector<TutorialOverlay::Step>>;
+    if (!j.is_object()) return R::Fail("it is not a JSON object");
+    auto it = j.find("tutorial_steps");
+    if (it == j.end() || !it->is_array()) return R::Fail("it has no \"tutorial_steps\" list");
+    if (it->empty()) return R::Fail("its \"tutorial_steps\" list is empty");
+    std::vector<TutorialOverlay::Step> steps;
+    int n = 0;
+    for (const auto& s : *it) {
+        ++n;
+        const std::string where = "step " + std::to_string(n);
+        if (!s.is_object()) return R::Fail(where + " is not an object");
+        TutorialOverlay::Step step;
+        auto text = s.find("text");
+        if (text == s.end() || !text->is_string()) return R::Fail(where + " has no \"text\"");
+        step.text = text->get<std::string>();
+        if (auto t = s.find("target_obj"); t != s.end()) {
+            if (!t->is_string()) return R::Fail(where + " has a \"target_obj\" that is not text");
+            step.target_obj = t->get<std::string>();
+        }
+        for (auto [key, field] : {std::pair{"isClickable", &TutorialOverlay::Step::isClickable},
+                                  std::pair{"isReplacingNextButton", &TutorialOverlay::Step::isReplacingNextButton}}) {
+            if (auto f = s.find(key); f != s.end()) {
+                if (!f->is_boolean()) return R::Fail(where + " has a \"" + key + "\" that is not true or false");
+                step.*field = f->get<bool>();
+            }
+        }
+        steps.push_back(std::move(step));
+    }
+    return R::Ok(std::move(steps));
+}
+
+GameObject* FindTarget(const std::string& path) {
+    if (path.empty()) return nullptr;
+    const auto slash = path.find('/');
+    GameObject* root = GameObject::Find(path.substr(0, slash));
+    if (!root || slash == std::string::npos) return root;
+    Transform* t = root->transform()->Find(path.substr(slash + 1));
+    return t ? t->gameObject() : nullptr;
+}
+
+}  // namespace
+
+void TutorialOverlay::SetSkippable(bool skippable) { skippable_ = skippable; }
+
+void TutorialOverlay::Start(const std::string& name) {
+    TutorialOverlay* overlay = Instance.Get();
+    if (!overlay) return;
+    const std::string resource = "Tutorials/" + name;
+    auto json = Resources::LoadJson(resource);
+    if (!json) {
+        Log::Error("Tutorial " + resource + " not shown: " + json.error());
+        return;
+    }
+    auto steps = ParseSteps(json.value());
+    if (!steps) {
+        Log::Error("Tutorial " + resource + " not shown: " + steps.error());
+        return;
+    }
+    overlay->Show(name, std::move(steps.value()));
+}
+
+void TutorialOverlay::Awake() { Instance = this; }
+
+void TutorialOverlay::OnDestroy() {
+    if (Instance.Get() == this) Instance = nullptr;
+}
+
+void TutorialOverlay::Show(std::string name, std::vector<Step> steps) {
+    name_ = std::move(name);
+    steps_ = std::move(steps);
+    showing_ = true;
+    EnterStep(0);
+}
+
+void TutorialOverlay::EnterStep(int index) {
+    step_ = index;
+    const Step& s = steps_[static_cast<std::size_t>(index)];
+    target_ = FindTarget(s.target_obj);
+    if (!s.target_obj.empty() && !target_)
+        Log::Warning("Tutorial " + name_ + " step " + std::to_string(index + 1) + ": no object '" + s.target_obj +
+                     "' to highlight");
+}
+
+const TutorialOverlay::Step* TutorialOverlay::CurrentStep() const {
+    return showing_ ? &steps_[static_cast<std::size_t>(step_)] : nullptr;
+}
+
+bool TutorialOverlay::ShowsNextButton() const {
+    const Step* s = CurrentStep();
+    return s && !s->isReplacingNextButton;
+}
+
+void TutorialOverlay::Next() {
+    if (!showing_) return;
+    if (step_ + 1 < StepCount())
+        EnterStep(step_ + 1);
+    else
+        End();
+}
+
+void TutorialOverlay::Close() {
+    if (showing_ && skippable_) End();
+}
+
+void TutorialOverlay::TapTarget() {
+    const Step* s = CurrentStep();
+    if (s && s->isReplacingNextButton) Next();
+}
+
+void TutorialOverlay::End() {
+    showing_ = false;
+    finished.push_back(name_);
+    target_ = nullptr;
+}
+
+void TutorialOverlay::Update() {
+    if (Input::ConsumeButtonPress("TutorialNext") && ShowsNextButton()) Next();
+    if (Input::ConsumeButtonPress("TutorialClose")) Close();
+    if (Input::ConsumeButtonPress("TutorialTarget")) TapTarget();
+    // Real time: the overlay also shows while the game is paused.
+    const float step = fadeSeconds > 0 ? Time::unscaledDeltaTime() / fadeSeconds : 1.0f;
+    opacity_ = Mathf::MoveTowards(opacity_, showing_ ? 1.0f : 0.0f, step);
+}
+
+}  // namespace torvan

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;  // stdout and stderr together
+    std::string lastLine;
+};
+
+RunResult Torvan(const std::string& args, bool withStderr = true, const std::string& envPrefix = "") {
+    RunResult r;
+    const std::string cmd = envPrefix + std::string(TORVAN_BINARY) + " " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) r.out += buf.data();
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto end = r.out.find_last_not_of('\n');
+    if (end != std::string::npos) {
+        auto start = r.out.rfind('\n', end);
+        r.lastLine = r.out.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    }
+    return r;
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/torvan-cli-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string dir;
+};
+
+TEST_F(CommandLineTest, HelpPrintsUsage) {
+    RunResult r = Torvan("--help");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("usage: torvan"), std::string::npos);
+    EXPECT_NE(r.out.find("--data-dir"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, BadArgumentsSayWhyShowUsageAndExit2) {
+    struct Case {
+        const char* args;
+        const char* reason;
+    } cases[] = {{"--bogus", "unknown argument '--bogus'"},
+                 {"--headless --seconds", "--seconds needs a value"},
+                 {"--headless --seconds -3", "positive number"},
+                 {"--headless --seconds ten", "positive number"},
+                 {"--seed 1.5", "--seed takes a whole number"},
+                 {"--data-dir", "--data-dir needs a value"}};
+    for (const auto& c : cases) {
+        RunResult r = Torvan(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_NE(r.out.find(c.reason), std::string::npos) << c.args << ": " << r.out;
+        EXPECT_NE(r.out.find("usage: torvan"), std::string::npos) << c.args;
+    }
+}
+
+TEST_F(CommandLineTest, HeadlessRunEndsWithAJsonSummaryAndKeepsItsFilesInTheDataDir) {
+    RunResult r = Torvan("--headless --seconds 3 --seed 9 --data-dir " + dir, false);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    auto summary = nlohmann::json::parse(r.lastLine, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << r.lastLine;
+    EXPECT_NEAR(summary["sim_seconds"].get<double>(), 3.0, 1e-6);
+    EXPECT_EQ(summary["frames"].get<int>(), 150);
+    EXPECT_EQ(summary["fixed_steps"].get<int>(), 150);
+    EXPECT_GE(summary["real_seconds"].get<double>(), 0.0);
+    EXPECT_EQ(summary["seed"].get<int>(), 9);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/prefs.sqlite3"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/torvan.log"));
+}
+
+TEST_F(CommandLineTest, WithoutADisplayItSaysSoAndRunsHeadless) {
+    RunResult r = Torvan("--seconds 0.1 --data-dir " + dir, true, "env -u DISPLAY -u WAYLAND_DISPLAY ");
+    EXPECT_NE(r.out.find("no display found; running headless"), std::string::npos) << r.out;
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(nlohmann::json::parse(r.lastLine, nullptr, false).is_object()) << r.lastLine;
+}
+
+}  // namespace

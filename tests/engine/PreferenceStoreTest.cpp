@@ -1,0 +1,677 @@
+#include "engine/prefs/PreferenceStore.h"
+
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cctype>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <new>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace torvan {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "torvan-prefs-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string RandomBytes(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng() & 0xff);
+    return s;
+}
+
+std::string UtcStampNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+// "<db>.corrupt-20261223T071500Z" -> ".corrupt-20261223T071500Z"; "" when the name has another shape.
+std::string BackupSuffix(const std::string& db, const std::string& backup) {
+    const std::string head = db + ".corrupt-";
+    if (backup.size() != head.size() + 16 || backup.compare(0, head.size(), head) != 0) return "";
+    const std::string stamp = backup.substr(head.size());
+    for (size_t i = 0; i < stamp.size(); ++i) {
+        bool ok = i == 8 ? stamp[i] == 'T' : i == 15 ? stamp[i] == 'Z' : std::isdigit(static_cast<unsigned char>(stamp[i]));
+        if (!ok) return "";
+    }
+    return backup.substr(db.size());
+}
+
+int64_t MonotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// A second, independent connection: what another process would find in the file.
+class RawDb {
+public:
+    explicit RawDb(const std::string& path, int flags = SQLITE_OPEN_READWRITE) {
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open " + path);
+        sqlite3_busy_timeout(db_, 5000);
+    }
+    ~RawDb() { sqlite3_close(db_); }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+
+    using Rows = std::vector<std::vector<std::string>>;
+    /// Rows as text (NULL as "<null>"); `rc` gets the final step/prepare code.
+    Rows Query(const std::string& sql, int* rc = nullptr) {
+        Rows rows;
+        sqlite3_stmt* st = nullptr;
+        int code = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+        while (st && (code = sqlite3_step(st)) == SQLITE_ROW) {
+            auto& row = rows.emplace_back();
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                row.push_back(t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, c))) : "<null>");
+            }
+        }
+        sqlite3_finalize(st);
+        if (rc) *rc = code;
+        return rows;
+    }
+    std::string Scalar(const std::string& sql) {
+        auto rows = Query(sql);
+        return rows.empty() || rows[0].empty() ? "<none>" : rows[0][0];
+    }
+    int Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+using Value = std::variant<int, float, std::string>;
+
+void Store(PreferenceStore& s, const std::string& key, const Value& v) {
+    if (auto* i = std::get_if<int>(&v))
+        s.SetInt(key, *i);
+    else if (auto* f = std::get_if<float>(&v))
+        s.SetFloat(key, *f);
+    else
+        s.SetString(key, std::get<std::string>(v));
+}
+
+// Floats compare by bit pattern so that -0.0 and NaN must come back exactly.
+void ExpectHolds(const PreferenceStore& s, const std::string& key, const Value& v) {
+    ASSERT_TRUE(s.HasKey(key)) << key;
+    if (auto* i = std::get_if<int>(&v)) {
+        EXPECT_EQ(s.GetInt(key, -12345), *i) << key;
+    } else if (auto* f = std::get_if<float>(&v)) {
+        float got = s.GetFloat(key, -12345.0f);
+        EXPECT_EQ(std::memcmp(&got, f, sizeof got), 0) << key << ": got " << got << ", want " << *f;
+    } else {
+        EXPECT_EQ(s.GetString(key, "<default>"), std::get<std::string>(v)) << key;
+    }
+}
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { Log::SetQuiet(true); }
+    void TearDown() override { Log::SetQuiet(false); }
+
+    std::string DbPath() const { return dir_.File("prefs.sqlite3"); }
+
+    TempDir dir_;
+};
+
+TEST_F(PreferenceStoreTest, ValuesRoundTripExactlyThroughTheFile) {
+    const std::vector<std::pair<std::string, Value>> cases = {
+        {"int zero", 0},
+        {"int negative", -1},
+        {"int max", INT_MAX},
+        {"int min", INT_MIN},
+        {"float plain", 1.5f},
+        {"float tenth", 0.1f},
+        {"float negative zero", -0.0f},
+        {"float denormal", std::numeric_limits<float>::denorm_min()},
+        {"float max", std::numeric_limits<float>::max()},
+        {"float lowest", std::numeric_limits<float>::lowest()},
+        {"float inf", std::numeric_limits<float>::infinity()},
+        {"float -inf", -std::numeric_limits<float>::infinity()},
+        {"float nan", std::numeric_limits<float>::quiet_NaN()},
+        {"string empty", std::string()},
+        {"string plain", std::string("Blue Gas")},
+        {"string quotes", std::string("it's \"quoted\"; DROP TABLE prefs; --")},
+        {"string nul", std::string("before\0after", 12)},
+        {"string utf8", std::string("Torvan \xc3\xbc \xe6\x9d\xb1\xe4\xba\xac")},
+        {"string long", std::string(200000, 'x')},
+    };
+    LogCapture log;
+    {
+        PreferenceStore store(dir_.Path());
+        for (auto& [key, v] : cases) Store(store, key, v);
+        for (auto& [key, v] : cases) ExpectHolds(store, key, v);
+    }
+    PreferenceStore reopened(dir_.Path());
+    for (auto& [key, v] : cases) ExpectHolds(reopened, key, v);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+}
+
+TEST_F(PreferenceStoreTest, OtherTypeReadsZeroAndMissingKeyReadsDefault) {
+    struct Case {
+        const char* key;
+        bool has;
+        int asInt;
+        float asFloat;
+        const char* asString;
+    };
+    const Case cases[] = {
+        {"i", true, 7, 0.0f, ""},
+        {"f", true, 0, 2.5f, ""},
+        {"s", true, 0, 0.0f, "abc"},
+        {"missing", false, 11, 1.25f, "dflt"},
+    };
+    auto check = [&](const PreferenceStore& s, const char* when) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(when) + " key " + c.key);
+            EXPECT_EQ(s.HasKey(c.key), c.has);
+            EXPECT_EQ(s.GetInt(c.key, 11), c.asInt);
+            EXPECT_EQ(s.GetFloat(c.key, 1.25f), c.asFloat);
+            EXPECT_EQ(s.GetString(c.key, "dflt"), c.asString);
+        }
+    };
+    {
+        PreferenceStore store(dir_.Path());
+        store.SetInt("i", 7);
+        store.SetFloat("f", 2.5f);
+        store.SetString("s", "abc");
+        check(store, "in memory");
+    }
+    PreferenceStore reopened(dir_.Path());
+    check(reopened, "reopened");
+}
+
+TEST_F(PreferenceStoreTest, FileHoldsThePrefsTableWithTypedValues) {
+    const std::string dataDir = dir_.File("not/yet/there");
+    {
+        PreferenceStore store(dataDir);
+        EXPECT_EQ(store.Path(), dataDir + "/prefs.sqlite3");
+        EXPECT_EQ(store.CorruptBackupPath(), "");
+        store.SetInt("i", 3);
+        store.SetFloat("f", 0.25f);
+        store.SetString("s", "text");
+        store.SetInt("retyped", 1);
+        store.Flush();
+        store.SetString("retyped", "now a string");
+        store.Flush();
+
+        RawDb raw(store.Path(), SQLITE_OPEN_READONLY);
+        EXPECT_EQ(raw.Query("SELECT key, type, typeof(value), value FROM prefs ORDER BY key"),
+                  (RawDb::Rows{{"f", "float", "real", "0.25"},
+                               {"i", "int", "integer", "3"},
+                               {"retyped", "string", "text", "now a string"},
+                               {"s", "string", "text", "text"}}));
+        EXPECT_EQ(raw.Scalar("PRAGMA journal_mode"), "wal");
+        // cid, name, type, notnull, dflt_value, pk
+        EXPECT_EQ(raw.Query("PRAGMA table_info(prefs)"),
+                  (RawDb::Rows{{"0", "key", "TEXT", "0", "<null>", "1"},
+                               {"1", "type", "TEXT", "1", "<null>", "0"},
+                               {"2", "value", "", "1", "<null>", "0"}}));
+    }
+    RawDb raw(dataDir + "/prefs.sqlite3");
+    EXPECT_EQ(raw.Exec("INSERT INTO prefs(key, type, value) VALUES ('x', 'bool', 1)"), SQLITE_CONSTRAINT);
+    EXPECT_EQ(raw.Exec("INSERT INTO prefs(key, type, value) VALUES ('x', 'int', NULL)"), SQLITE_CONSTRAINT);
+}
+
+TEST_F(PreferenceStoreTest, DeletesAndOverwritesLandInOrder) {
+    enum class Op { Set, Delete, DeleteAll, Flush };
+    struct Step {
+        Op op;
+        const char* key = "";
+        int value = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::map<std::string, int> expected;  // over the keys x, y, z
+    };
+    const Case cases[] = {
+        {"set then delete in one batch", {{Op::Set, "x", 1}, {Op::Delete, "x"}}, {}},
+        {"delete a stored key", {{Op::Set, "x", 1}, {Op::Set, "y", 2}, {Op::Flush}, {Op::Delete, "x"}}, {{"y", 2}}},
+        {"delete then set again",
+         {{Op::Set, "x", 1}, {Op::Flush}, {Op::Delete, "x"}, {Op::Set, "x", 2}},
+         {{"x", 2}}},
+        {"last set wins", {{Op::Set, "x", 1}, {Op::Set, "x", 2}, {Op::Flush}, {Op::Set, "x", 3}}, {{"x", 3}}},
+        {"delete all then set",
+         {{Op::Set, "x", 1}, {Op::Set, "y", 2}, {Op::Flush}, {Op::DeleteAll}, {Op::Set, "z", 3}},
+         {{"z", 3}}},
+        {"set then delete all in one batch", {{Op::Set, "x", 1}, {Op::DeleteAll}}, {}},
+        {"delete all, set, flush, delete",
+         {{Op::Set, "y", 9}, {Op::Flush}, {Op::DeleteAll}, {Op::Set, "x", 1}, {Op::Set, "z", 2}, {Op::Flush},
+          {Op::Delete, "x"}},
+         {{"z", 2}}},
+        {"delete of an unknown key", {{Op::Set, "x", 1}, {Op::Delete, "nothing"}}, {{"x", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto check = [&](const PreferenceStore& s) {
+            for (const char* key : {"x", "y", "z"}) {
+                auto it = c.expected.find(key);
+                EXPECT_EQ(s.HasKey(key), it != c.expected.end()) << key;
+                EXPECT_EQ(s.GetInt(key, -1), it != c.expected.end() ? it->second : -1) << key;
+            }
+        };
+        {
+            PreferenceStore store(dir.Path());
+            for (const Step& st : c.steps) {
+                switch (st.op) {
+                    case Op::Set: store.SetInt(st.key, st.value); break;
+                    case Op::Delete: store.DeleteKey(st.key); break;
+                    case Op::DeleteAll: store.DeleteAll(); break;
+                    case Op::Flush: store.Flush(); break;
+                }
+            }
+            check(store);
+        }
+        PreferenceStore reopened(dir.Path());
+        check(reopened);
+    }
+}
+
+TEST_F(PreferenceStoreTest, HostileKeysAreStoredVerbatim) {
+    const std::vector<std::string> keys = {
+        "'; DROP TABLE prefs; --",
+        "\"); DELETE FROM prefs; --",
+        "x' OR '1'='1",
+        "key with spaces",
+        "%_*?[]",
+        "Scene/Door.FuelCap (1)",
+        "",
+        "a",
+        std::string("a\0b", 3),
+        "NULL",
+        "\xe6\x9d\xb1\xe4\xba\xac",
+        std::string(5000, 'k'),
+    };
+    {
+        PreferenceStore store(dir_.Path());
+        for (size_t i = 0; i < keys.size(); ++i) store.SetString(keys[i], "value " + std::to_string(i));
+        store.Flush();
+        store.DeleteKey("a");  // must not touch "a\0b"
+    }
+    PreferenceStore reopened(dir_.Path());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == "a") {
+            EXPECT_FALSE(reopened.HasKey(keys[i]));
+            continue;
+        }
+        EXPECT_EQ(reopened.GetString(keys[i]), "value " + std::to_string(i)) << i;
+    }
+    RawDb raw(DbPath());
+    EXPECT_EQ(raw.Scalar("SELECT count(*) FROM prefs"), std::to_string(keys.size() - 1));
+}
+
+TEST_F(PreferenceStoreTest, FlushCommitsAndCheckpointsIntoTheMainFile) {
+    PreferenceStore store(dir_.Path());
+    TempDir copies;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        store.SetInt("score", 40 + round);
+        store.Flush();
+        {
+            RawDb live(store.Path(), SQLITE_OPEN_READONLY);
+            EXPECT_EQ(live.Scalar("SELECT value FROM prefs WHERE key = 'score'"), std::to_string(40 + round));
+        }
+        // Without its WAL the main file alone shows what the checkpoint wrote back.
+        std::string copy = copies.File("round" + std::to_string(round) + ".sqlite3");
+        fs::copy_file(store.Path(), copy);
+        RawDb mainOnly(copy);
+        EXPECT_EQ(mainOnly.Scalar("SELECT value FROM prefs WHERE key = 'score'"), std::to_string(40 + round));
+    }
+}
+
+TEST_F(PreferenceStoreTest, WalStaysBoundedWithoutFlush) {
+    constexpr int kRounds = 10;
+    constexpr int kKeys = 250;  // of two pages each: a round is about 500 WAL frames
+    PreferenceStore store(dir_.Path());
+    RawDb reader(store.Path(), SQLITE_OPEN_READONLY);
+    uintmax_t firstRoundWal = 0;
+    uintmax_t largestWal = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string filler(7000, static_cast<char>('a' + round));
+        for (int k = 0; k < kKeys; ++k) store.SetString("k" + std::to_string(k), filler);
+        const std::string probe = "SELECT value = '" + filler + "' FROM prefs WHERE key = 'k" +
+                                  std::to_string(kKeys - 1) + "'";
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (reader.Scalar(probe) != "1") {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "round " << round << " never reached the disk";
+            std::this_thread::sleep_for(2ms);
+        }
+        std::error_code ec;
+        uintmax_t wal = fs::file_size(store.Path() + "-wal", ec);
+        ASSERT_FALSE(ec);
+        if (round == 0) firstRoundWal = wal;
+        largestWal = std::max(largestWal, wal);
+    }
+    // With auto-checkpoint off and nothing else checkpointing, the WAL would hold every round.
+    EXPECT_LT(largestWal, firstRoundWal * kRounds / 2);
+}
+
+TEST_F(PreferenceStoreTest, ValueSetBeforeSigkillSurvives) {
+    pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        PreferenceStore store(dir_.Path());
+        store.SetInt("distance", 1234);
+        store.SetFloat("fuel", 0.75f);
+        store.SetString("scene", "Camp");
+        std::this_thread::sleep_for(200ms);
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    LogCapture log;
+    PreferenceStore store(dir_.Path());
+    EXPECT_EQ(store.GetInt("distance"), 1234);
+    EXPECT_EQ(store.GetFloat("fuel"), 0.75f);
+    EXPECT_EQ(store.GetString("scene"), "Camp");
+    EXPECT_EQ(store.CorruptBackupPath(), "");
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+}
+
+TEST_F(PreferenceStoreTest, KillWhileWritingKeepsEverythingOlderThan100Ms) {
+    constexpr int kMaxSets = 20000;
+    struct SetLog {
+        std::atomic<int> count;
+        std::atomic<int64_t> setAtNs[kMaxSets];
+    };
+    static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+    void* mem = mmap(nullptr, sizeof(SetLog), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mem, MAP_FAILED);
+    auto* shared = new (mem) SetLog{};
+
+    pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        PreferenceStore store(dir_.Path());
+        for (int i = 0;; ++i) {
+            if (i < kMaxSets) {
+                store.SetInt("v" + std::to_string(i), i);
+                store.SetInt("latest", i);
+                shared->setAtNs[i].store(MonotonicNs());
+                shared->count.store(i + 1);
+            }
+            std::this_thread::sleep_for(200us);
+        }
+    }
+    auto startDeadline = std::chrono::steady_clock::now() + 20s;
+    while (shared->count.load() == 0 && std::chrono::steady_clock::now() < startDeadline)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(400ms);
+    const int64_t killAtNs = MonotonicNs();
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    const int written = shared->count.load();
+    int mustHold = 0;
+    while (mustHold < written && shared->setAtNs[mustHold].load() < killAtNs - 100'000'000) ++mustHold;
+    munmap(mem, sizeof(SetLog));
+    ASSERT_GT(mustHold, 20) << "the child barely wrote anything before the kill";
+
+    LogCapture log;
+    PreferenceStore store(dir_.Path());
+    EXPECT_EQ(store.CorruptBackupPath(), "");
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    int missing = 0;
+    int firstMissing = -1;
+    for (int i = 0; i < written; ++i) {
+        const std::string key = "v" + std::to_string(i);
+        if (!store.HasKey(key)) {
+            if (i < mustHold && missing++ == 0) firstMissing = i;
+            continue;
+        }
+        EXPECT_EQ(store.GetInt(key), i) << key;
+    }
+    EXPECT_EQ(missing, 0) << "first lost value v" << firstMissing << " of " << mustHold << " that had to survive";
+    EXPECT_GE(store.GetInt("latest", -1), mustHold - 1);
+}
+
+// Builds a valid store of several pages, then closes it.
+void MakeMultiPageStore(const std::string& dataDir, int keys) {
+    PreferenceStore store(dataDir);
+    for (int i = 0; i < keys; ++i) store.SetString("key" + std::to_string(i), std::string(100, 'p'));
+}
+
+TEST_F(PreferenceStoreTest, DamagedStoreIsMovedAsideUntouched) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dataDir, const std::string& db)> damage;
+    };
+    const Case cases[] = {
+        {"random bytes", [](auto&, auto& db) { WriteBytes(db, RandomBytes(64 * 1024, 1)); }},
+        {"short text file", [](auto&, auto& db) { WriteBytes(db, "these are not the prefs you are looking for\n"); }},
+        {"garbage with wal and shm",
+         [](auto&, auto& db) {
+             WriteBytes(db, RandomBytes(8192, 2));
+             WriteBytes(db + "-wal", RandomBytes(4096, 3));
+             WriteBytes(db + "-shm", RandomBytes(32768, 4));
+         }},
+        {"valid header, garbage pages",
+         [](auto& dataDir, auto& db) {
+             MakeMultiPageStore(dataDir, 300);
+             std::string bytes = ReadBytes(db);
+             ASSERT_GT(bytes.size(), 8192u);
+             bytes.replace(4096, std::string::npos, RandomBytes(bytes.size() - 4096, 5));
+             WriteBytes(db, bytes);
+         }},
+        {"prefs table of another layout",
+         [](auto&, auto& db) {
+             RawDb raw(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+             ASSERT_EQ(raw.Exec("CREATE TABLE prefs(name TEXT, setting); INSERT INTO prefs VALUES ('a', 1)"),
+                       SQLITE_OK);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string db = dir.File("prefs.sqlite3");
+        c.damage(dir.Path(), db);
+        std::map<std::string, std::string> before;  // sibling suffix -> bytes
+        for (const char* sib : {"", "-wal", "-shm"})
+            if (fs::exists(db + sib)) before[sib] = ReadBytes(db + sib);
+
+        LogCapture log;
+        const std::string stampBefore = UtcStampNow();
+        std::string backup;
+        {
+            PreferenceStore store(dir.Path());
+            const std::string stampAfter = UtcStampNow();
+            backup = store.CorruptBackupPath();
+            const std::string suffix = BackupSuffix(db, backup);
+            ASSERT_NE(suffix, "") << backup;
+            const std::string stamp = suffix.substr(std::string(".corrupt-").size());
+            EXPECT_GE(stamp, stampBefore);  // UTC, not local time
+            EXPECT_LE(stamp, stampAfter);
+            for (auto& [sib, bytes] : before)
+                EXPECT_TRUE(ReadBytes(db + sib + suffix) == bytes) << "prefs.sqlite3" << sib << " changed";
+            EXPECT_EQ(log.Count(backup), 1) << (log.Lines().empty() ? "" : log.Lines().front());
+
+            EXPECT_EQ(store.Path(), db);
+            EXPECT_FALSE(store.HasKey("key1"));
+            EXPECT_FALSE(store.HasKey("a"));
+            store.SetInt("fresh", 5);
+        }
+        log.Clear();
+        PreferenceStore reopened(dir.Path());
+        EXPECT_EQ(reopened.GetInt("fresh"), 5);
+        EXPECT_EQ(reopened.CorruptBackupPath(), "");
+        EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+        EXPECT_TRUE(ReadBytes(backup) == before[""]) << "backup changed after reopening";
+    }
+}
+
+TEST_F(PreferenceStoreTest, QuickCheckCatchesOneDamagedPageThatPlainReadsMiss) {
+    MakeMultiPageStore(dir_.Path(), 500);
+    {
+        RawDb raw(DbPath());
+        const int pageSize = std::stoi(raw.Scalar("PRAGMA page_size"));
+        const int indexRoot = std::stoi(raw.Scalar("SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_prefs_1'"));
+        ASSERT_GT(std::stoi(raw.Scalar("PRAGMA page_count")), 10);
+        std::string bytes = ReadBytes(DbPath());
+        std::fill_n(bytes.begin() + static_cast<long>(indexRoot - 1) * pageSize, pageSize, '\0');
+        WriteBytes(DbPath(), bytes);
+    }
+    {
+        // The premise: the table itself still reads end to end.
+        RawDb raw(DbPath());
+        int rc = 0;
+        EXPECT_EQ(raw.Query("SELECT key, type, value FROM prefs", &rc).size(), 500u);
+        EXPECT_EQ(rc, SQLITE_DONE);
+    }
+    const std::string damaged = ReadBytes(DbPath());
+
+    LogCapture log;
+    PreferenceStore store(dir_.Path());
+    ASSERT_NE(store.CorruptBackupPath(), "");
+    EXPECT_TRUE(ReadBytes(store.CorruptBackupPath()) == damaged) << "backup differs from the damaged file";
+    EXPECT_TRUE(log.Contains("quick_check")) << (log.Lines().empty() ? "" : log.Lines().front());
+    EXPECT_FALSE(store.HasKey("key1"));
+}
+
+TEST_F(PreferenceStoreTest, RepeatedDamageKeepsEveryBackup) {
+    std::vector<std::pair<std::string, std::string>> backups;  // path, bytes
+    for (unsigned round = 0; round < 3; ++round) {
+        std::string garbage = RandomBytes(4096, 10 + round);
+        WriteBytes(DbPath(), garbage);
+        PreferenceStore store(dir_.Path());
+        ASSERT_NE(store.CorruptBackupPath(), "");
+        backups.emplace_back(store.CorruptBackupPath(), garbage);
+    }
+    for (size_t i = 0; i < backups.size(); ++i) {
+        EXPECT_TRUE(ReadBytes(backups[i].first) == backups[i].second) << backups[i].first << " changed";
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(backups[i].first, backups[j].first);
+    }
+}
+
+TEST_F(PreferenceStoreTest, RowOfUnknownTypeIsIgnoredWithWarning) {
+    {
+        PreferenceStore store(dir_.Path());
+        store.SetInt("good", 1);
+    }
+    {
+        RawDb raw(DbPath());
+        ASSERT_EQ(raw.Exec("PRAGMA ignore_check_constraints = ON; "
+                           "INSERT INTO prefs(key, type, value) VALUES ('odd', 'bool', 1), ('gone', 'vec3', 'x')"),
+                  SQLITE_OK);
+    }
+    {
+        LogCapture log;
+        PreferenceStore store(dir_.Path());
+        EXPECT_EQ(store.CorruptBackupPath(), "");
+        EXPECT_EQ(store.GetInt("good"), 1);
+        EXPECT_FALSE(store.HasKey("odd"));
+        EXPECT_EQ(log.Count("\"odd\""), 1);
+        EXPECT_EQ(log.Count("\"gone\""), 1);
+        store.SetInt("odd", 5);
+        store.DeleteKey("gone");
+    }
+    PreferenceStore reopened(dir_.Path());
+    EXPECT_EQ(reopened.GetInt("odd"), 5);
+    RawDb raw(DbPath());
+    EXPECT_EQ(raw.Scalar("SELECT count(*) FROM prefs"), "2");
+}
+
+TEST_F(PreferenceStoreTest, KeepsWorkingInMemoryWhenNoFileCanBeUsed) {
+    struct Case {
+        const char* name;
+        const char* dataDir;    // inside the temp directory
+        const char* untouched;  // what was in the way, and must stay where it was
+    };
+    const Case cases[] = {
+        {"data directory is a file", "plain", "plain"},
+        {"data directory below a file", "plain/sub", "plain"},
+        {"store path is a directory", "data", "data/prefs.sqlite3/inside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteBytes(dir.File("plain"), "x");
+        fs::create_directories(dir.File("data/prefs.sqlite3/inside"));
+        LogCapture log;
+        {
+            PreferenceStore store(dir.File(c.dataDir));
+            EXPECT_EQ(store.Path(), "");
+            EXPECT_EQ(store.CorruptBackupPath(), "");
+            EXPECT_TRUE(log.Contains("memory")) << (log.Lines().empty() ? "" : log.Lines().front());
+            store.SetInt("i", 4);
+            store.SetString("s", "kept");
+            store.DeleteKey("i");
+            store.Flush();
+            EXPECT_FALSE(store.HasKey("i"));
+            EXPECT_EQ(store.GetString("s"), "kept");
+        }
+        EXPECT_TRUE(fs::exists(dir.File(c.untouched)));
+        EXPECT_EQ(ReadBytes(dir.File("plain")), "x");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+    }
+}
+
+}  // namespace
+}  // namespace torvan
