@@ -21,9 +21,14 @@ bool ParseU64(const std::string& text, uint64_t& out) {
 }  // namespace
 
 const char* Usage() {
-    return "usage: torvan [--headless] [--seconds N] [--data-dir DIR] [--seed S] [--help]\n"
+    return "usage: torvan [--headless] [--scene NAME] [--autopilot] [--no-consumption]\n"
+           "              [--seconds N | --frames N] [--data-dir DIR] [--seed S] [--help]\n"
            "  --headless      run without a window on the simulated clock\n"
+           "  --scene NAME    the scene to start in (default trip)\n"
+           "  --autopilot     a bot drives, through the same controls a player uses\n"
+           "  --no-consumption  the car burns no gasoline, oil or coolant\n"
            "  --seconds N     simulated seconds to run headless, then exit (default 10)\n"
+           "  --frames N      frames to run, then exit\n"
            "  --data-dir DIR  where preferences and the log live (default: $TORVAN_DATA_DIR,\n"
            "                  else $XDG_DATA_HOME/torvan, else ~/.local/share/torvan)\n"
            "  --seed S        fixes every random draw (default 0)\n"
@@ -54,6 +59,27 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             cl.seconds = s;
+        } else if (a == "--autopilot") {
+            cl.autopilot = true;
+        } else if (a == "--no-consumption") {
+            cl.noConsumption = true;
+        } else if (a == "--scene") {
+            const std::string* v = value("--scene");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--scene takes a scene name";
+                return std::nullopt;
+            }
+            cl.scene = *v;
+        } else if (a == "--frames") {
+            const std::string* v = value("--frames");
+            if (!v) return std::nullopt;
+            uint64_t n = 0;
+            if (!ParseU64(*v, n) || n == 0 || n > uint64_t(1) << 40) {
+                error = "--frames takes a positive whole number, not '" + *v + "'";
+                return std::nullopt;
+            }
+            cl.frames = static_cast<int64_t>(n);
         } else if (a == "--data-dir") {
             const std::string* v = value("--data-dir");
             if (!v) return std::nullopt;
@@ -73,6 +99,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             error = "unknown argument '" + a + "'";
             return std::nullopt;
         }
+    }
+    if (cl.frames && cl.seconds) {
+        error = "give --seconds or --frames, not both";
+        return std::nullopt;
     }
     return cl;
 }

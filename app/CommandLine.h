@@ -12,6 +12,10 @@ struct CommandLine {
     std::optional<double> seconds;  ///< simulated seconds to run headless
     std::string dataDir;
     uint64_t seed = 0;
+    std::string scene = "trip";      ///< the scene to start in, by name
+    bool autopilot = false;          ///< the bot plays through the input layer
+    bool noConsumption = false;      ///< the car burns no fluids (long bot runs, balance tests)
+    std::optional<int64_t> frames;   ///< frames to run, instead of --seconds
 };
 
 /// Parses the arguments after the program name; on a bad one fills `error` with a one-line

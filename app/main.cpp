@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataDirectory.h"
+#include "game/scenes/GameScenes.h"
 
 namespace {
 
@@ -62,10 +63,21 @@ int main(int argc, char** argv) {
     options.seed = cl.seed;
     options.dataDir = dataDir;
     Engine engine(options);
-    engine.CreateScene("Empty");
+    GameOptions game;
+    game.autopilot = cl.autopilot;
+    game.noConsumption = cl.noConsumption;
+    AddGameScenes(engine, game);
+    const int scene = FindGameScene(engine, cl.scene);
+    if (scene < 0) {
+        std::fprintf(stderr, "torvan: no scene named '%s' (try StartUp, Menu or Trip)\n%s", cl.scene.c_str(), Usage());
+        return 2;
+    }
+    engine.LoadScene(scene);
+    engine.Frame();  // the load takes effect at the end of a frame
 
     const double seconds = cl.seconds.value_or(10.0);
-    const auto frames = static_cast<int64_t>(std::ceil(seconds / options.frameDelta - 1e-9));
+    const auto frames =
+        cl.frames ? *cl.frames - 1 : static_cast<int64_t>(std::ceil(seconds / options.frameDelta - 1e-9)) - 1;
     for (int64_t i = 0; i < frames && !engine.quitRequested(); ++i) {
         if (g_stopRequested) engine.Quit();
         engine.Frame();
@@ -79,7 +91,9 @@ int main(int argc, char** argv) {
                               {"frames", engine.time().frameCount},
                               {"fixed_steps", engine.time().fixedStepCount},
                               {"real_seconds", micro(real)},
-                              {"seed", cl.seed}};
+                              {"seed", cl.seed},
+                              {"scene", engine.BuildSceneName(scene)}};
+    if (nlohmann::json report = GameReport(); report.is_object() && !report.empty()) summary["game"] = report;
     std::cout << summary.dump() << std::endl;
     return 0;
 }

@@ -101,6 +101,11 @@ public:
     using SceneBuilder = std::function<void(Scene&)>;
     void AddSceneToBuild(int buildIndex, std::string name, SceneBuilder builder);
     int sceneCountInBuildSettings() const { return static_cast<int>(build_.size()); }
+    /// The name a build index was added under; empty when there is none.
+    std::string BuildSceneName(int buildIndex) const {
+        auto it = build_.find(buildIndex);
+        return it == build_.end() ? std::string() : it->second.name;
+    }
     /// Replaces every loaded scene (but the don't-destroy-on-load one) at the end of this frame.
     void LoadScene(int buildIndex);
     void LoadScene(const std::string& name);

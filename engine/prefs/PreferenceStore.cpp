@@ -204,7 +204,7 @@ struct PreferenceStore::Impl {
 
 void PreferenceStore::Impl::Open(const std::string& dataDir) {
     if (dataDir.empty()) {
-        Log::Warning("No data directory given; preferences are kept in memory only");
+        Log::Info("No data directory given; preferences are kept in memory only");
         return;
     }
     std::error_code ec;

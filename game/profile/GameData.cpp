@@ -71,6 +71,18 @@ float GameData::DistanceTravelled() const { return FloatOr(Strings::PP_DISTANCE_
 void GameData::SetDistanceTravelled(float metres) { PlayerPrefs::SetFloat(Strings::PP_DISTANCE_TRAVELED, metres); }
 float GameData::GetMiles() const { return DistanceTravelled() / MILES; }
 
+void GameData::AddDistanceTravelled(double metres) {
+    // At 1.6e7 m a float's step is 2 m, so a half-metre physics step would round to nothing.
+    // A remainder left over from a total someone else has since overwritten is below one float
+    // step of that total, so carrying it on is harmless.
+    const double exact = static_cast<double>(DistanceTravelled()) +
+                         static_cast<double>(PlayerPrefs::GetFloat(Strings::PP_DISTANCE_TRAVELED_REMAINDER, 0.0f)) +
+                         metres;
+    const float stored = static_cast<float>(exact);
+    PlayerPrefs::SetFloat(Strings::PP_DISTANCE_TRAVELED, stored);
+    PlayerPrefs::SetFloat(Strings::PP_DISTANCE_TRAVELED_REMAINDER, static_cast<float>(exact - stored));
+}
+
 bool GameData::IsKnifeUnlocked() const { return Flag(Strings::PP_IS_KNIFE_UNLOCKED); }
 void GameData::SetIsKnifeUnlocked(bool value) { SetFlag(Strings::PP_IS_KNIFE_UNLOCKED, value); }
 bool GameData::IsBlowgunUnlocked() const { return Flag(Strings::PP_IS_BLOWGUN_UNLOCKED); }

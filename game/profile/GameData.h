@@ -46,6 +46,10 @@ public:
     float DistanceTravelled() const;  ///< metres, lifetime
     void SetDistanceTravelled(float metres);
     float GetMiles() const;
+    /// Adds one step's driving to the lifetime distance without losing it to float rounding:
+    /// "DistanceTraveled" stays a float that everything reads, and the part of the true total
+    /// that the float cannot hold is carried under "DistanceTraveledRemainder".
+    void AddDistanceTravelled(double metres);
 
     bool IsKnifeUnlocked() const;
     void SetIsKnifeUnlocked(bool value);

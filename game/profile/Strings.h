@@ -16,6 +16,8 @@ struct Strings {
     static constexpr const char* PP_XP = "ExperiencePoints";
     static constexpr const char* PP_CASH = "Cash";
     static constexpr const char* PP_DISTANCE_TRAVELED = "DistanceTraveled";
+    /// Our own key: the lifetime distance's part below the float's resolution.
+    static constexpr const char* PP_DISTANCE_TRAVELED_REMAINDER = "DistanceTraveledRemainder";
     static constexpr const char* PP_CAMP_BLUE_PRICE = "BlueCampPrice";
     static constexpr const char* PP_CAMP_ORANGE_PRICE = "OrangeCampPrice";
     static constexpr const char* PP_FUEL_CAPACITY = "FuelCapacity";

@@ -59,7 +59,10 @@ TEST_F(CommandLineTest, BadArgumentsSayWhyShowUsageAndExit2) {
                  {"--headless --seconds -3", "positive number"},
                  {"--headless --seconds ten", "positive number"},
                  {"--seed 1.5", "--seed takes a whole number"},
-                 {"--data-dir", "--data-dir needs a value"}};
+                 {"--data-dir", "--data-dir needs a value"},
+                 {"--frames 0", "--frames takes a positive whole number"},
+                 {"--frames 5 --seconds 2", "not both"},
+                 {"--scene nowhere", "no scene named 'nowhere'"}};
     for (const auto& c : cases) {
         RunResult r = Torvan(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.args;

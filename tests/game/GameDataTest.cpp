@@ -146,3 +146,26 @@ TEST(GameDataInstanceTest, ReloadsPerEngineAndRejectsWhatIsNotAProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A float holding 1.6e7 m steps by 2 m: adding a half-metre physics step to it directly would
+// round to nothing, and the odometer would freeze.
+TEST_F(GameDataTest, LifetimeDistanceKeepsCountingPastTheFloatsResolution) {
+    data().SetDistanceTravelled(1.6e7f);
+    const double step = 0.56;
+    const int steps = 20000;
+    for (int i = 0; i < steps; ++i) data().AddDistanceTravelled(step);
+    const double expected = 1.6e7 + step * steps;
+    EXPECT_NEAR(data().DistanceTravelled(), expected, 1.0) << "within half a float step of the true total";
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(Strings::PP_DISTANCE_TRAVELED), data().DistanceTravelled())
+        << "the stored key everything reads is still the plain float";
+
+    // From zero, small steps add up as exactly as a float can hold them.
+    data().SetDistanceTravelled(0);
+    PlayerPrefs::DeleteKey(Strings::PP_DISTANCE_TRAVELED_REMAINDER);
+    for (int i = 0; i < 1000; ++i) data().AddDistanceTravelled(0.1);
+    EXPECT_NEAR(data().DistanceTravelled(), 100.0, 1e-4);
+}
+
+}  // namespace
