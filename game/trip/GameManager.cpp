@@ -1,14 +1,167 @@
 #include "game/trip/GameManager.h"
 
+#include "engine/audio/AudioListener.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/math/Mathf.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/RenderSettings.h"
 #include "game/trip/ObjectPool.h"
+#include "game/trip/ResetObjects.h"
 
 namespace torvan {
 
+void GameManager::OnButtonClickSound() {
+    GameManager* gm = Instance.Get();
+    if (gm && gm->click) gm->click->Play();
+}
+
 void GameManager::Awake() {
     Instance = this;
-    ObjectPool = GetComponent<torvan::ObjectPool>();
+    IsNightMode = false;
     CanShowWrongMsg = false;
     IsCashUpdated = false;
+    ObjectPool = GetComponent<torvan::ObjectPool>();
+
+    // CAR-LOOKUP
+}
+
+void GameManager::Start() {
+    WeaponIndex = DEFAULT_WEAPON;
+    FoodLevel = 100;
+    NextPatchPosition_ = Vector3Int(0, 0, 0);
+    NextPatchPosition_.z += 6000;
+    waitForDayNight = WaitForSeconds{dayNightCircleTime};
+    // Silence is what an absent key means; the settings screen writes it.
+    AudioListener::SetVolume(PlayerPrefs::GetFloat("Volume"));
+
+    // The sky the blends write into is our own copy, so the two sky materials the scene was
+    // given keep their looks for every later switch.
+    std::shared_ptr<Material> sky = RenderSettings::skybox();
+    if (sky && (sky == daySkybox || sky == nightSkybox)) {
+        sky = std::make_shared<Material>(*sky);
+        RenderSettings::SetSkybox(sky);
+    }
+    if (sky && sky->GetColor(SKYBOX_COLOR_NAME) != daySkyboxColor) sky->SetColor(SKYBOX_COLOR_NAME, daySkyboxColor);
+
+    DayNightCircle(false);
+}
+
+void GameManager::SetPreviousPatch(GameObject* patch) { PreviousPatch = patch; }
+
+void GameManager::SetNextPatchPosition(GameObject* entered) {
+    GameObject* behind = PreviousPatch.Get();
+    if (!behind) return;
+    if (auto* reset = behind->GetComponent<ResetObjects>()) reset->ResetPatchObjects();
+    behind->transform()->SetPosition(Vector3(static_cast<float>(NextPatchPosition_.x),
+                                             static_cast<float>(NextPatchPosition_.y),
+                                             static_cast<float>(NextPatchPosition_.z)));
+    NextPatchPosition_.z += PATCH_Z_OFFSET;
+    PreviousPatch = entered;
+    ++patchesRecycled;
+}
+
+bool GameManager::OnDesertPatch() const {
+    const GameObject* patch = PreviousPatch.Get();
+    return patch && patch->name.find('1') != std::string::npos;
+}
+
+// --- Day and night -------------------------------------------------------------------------
+
+void GameManager::DayNightCircle(bool isOnSleep) {
+    if (isOnSleep) {
+        IsNightMode = false;
+        SetDayAfterSleep();
+        return;
+    }
+    StopCoroutine(dayNightRoutine_);
+    dayNightRoutine_ = StartCoroutine(DayNightRoutine());
+}
+
+Routine GameManager::DayNightRoutine() {
+    co_await waitForDayNight;
+    IsNightMode = !IsNightMode;
+    ++dayNightSwitches;
+    ChangeSkyBox(skyboxChangeTime);
+    ChangeDirectionalLight(directionalLightChangeTime);
+    ChangeFogColor(fogChangeTime, OnDesertPatch());
+    DayNightCircle(false);
+}
+
+void GameManager::SetDayAfterSleep() {
+    ChangeSkyBox(1);
+    ChangeDirectionalLight(1);
+    ChangeFogColor(1, OnDesertPatch());
+    DayNightCircle(false);
+}
+
+void GameManager::ChangeFogColor(bool isDesert) { ChangeFogColor(fogChangeTime, isDesert); }
+
+void GameManager::ChangeFogColor(float time, bool isDesert) {
+    StopCoroutine(fogRoutine_);
+    const Color target = IsNightMode ? nightFog : (isDesert ? desertFog : forestFog);
+    fogRoutine_ = StartCoroutine(
+        ColorBlend(RenderSettings::fogColor(), target, time, [](const Color& c) { RenderSettings::SetFogColor(c); }));
+}
+
+void GameManager::ChangeSkyBox(float time) {
+    StopCoroutine(skyboxRoutine_);
+    skyboxRoutine_ = StartCoroutine(SkyboxBlend(RenderSettings::skybox(), IsNightMode ? nightSkybox : daySkybox, time));
+}
+
+void GameManager::ChangeSkyBoxColor(float time) {
+    StopCoroutine(skyboxColorRoutine_);
+    std::shared_ptr<Material> sky = RenderSettings::skybox();
+    if (!sky) return;
+    skyboxColorRoutine_ =
+        StartCoroutine(ColorBlend(sky->GetColor(SKYBOX_COLOR_NAME), IsNightMode ? nightSkyboxColor : daySkyboxColor,
+                                  time, [](const Color& c) {
+                                      if (auto current = RenderSettings::skybox()) current->SetColor(SKYBOX_COLOR_NAME, c);
+                                  }));
+}
+
+void GameManager::ChangeDirectionalLight(float time) {
+    StopCoroutine(lightRoutine_);
+    Light* sun = directionalLight.Get();
+    if (!sun) return;
+    Ref<Light> target = sun;
+    lightRoutine_ = StartCoroutine(ColorBlend(sun->color, IsNightMode ? nightLight : dayLight, time, [target](const Color& c) {
+        if (Light* l = target.Get()) l->color = c;
+    }));
+}
+
+Routine GameManager::ColorBlend(Color start, Color end, float seconds, std::function<void(const Color&)> write) {
+    float t = 0;
+    co_await NextFrame{};
+    while (true) {
+        t += seconds > 0 ? Time::deltaTime() / seconds : 1.0f;
+        if (t >= 1) {
+            write(end);
+            co_return;
+        }
+        write(ColorLerp(start, end, t));
+        co_await NextFrame{};
+    }
+}
+
+Routine GameManager::SkyboxBlend(std::shared_ptr<Material> start, std::shared_ptr<Material> end, float seconds) {
+    float t = 0;
+    co_await NextFrame{};
+    while (true) {
+        t += seconds > 0 ? Time::deltaTime() / seconds : 1.0f;
+        // Blending from the sky's own, already moved values front-loads the change.
+        if (start && end) start->Lerp(*start, *end, t);
+        if (t >= 1) break;
+        co_await NextFrame{};
+    }
+    // A copy becomes the sky, so the next blend leaves the scene's night (or day) material intact.
+    if (end) RenderSettings::SetSkybox(std::make_shared<Material>(*end));
+    ChangeSkyBoxColor(seconds == 1 ? 1 : skyboxColorChangeTime);
+}
+
+Color GameManager::ColorLerp(const Color& start, const Color& end, float t) {
+    return Color(Mathf::LerpAngle(start.r, end.r, t), Mathf::LerpAngle(start.g, end.g, t),
+                 Mathf::LerpAngle(start.b, end.b, t), Mathf::LerpAngle(start.a, end.a, t));
 }
 
 }  // namespace torvan

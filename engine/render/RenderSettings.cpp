@@ -1,0 +1,41 @@
+#include "engine/render/RenderSettings.h"
+
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderSystem.h"
+
+namespace torvan {
+
+RenderSettingsState& RenderSettings::State() { return RenderSystem::Get().settings(); }
+
+bool RenderSettings::fog() { return State().fog; }
+void RenderSettings::SetFog(bool enabled) { State().fog = enabled; }
+Color RenderSettings::fogColor() { return State().fogColor; }
+void RenderSettings::SetFogColor(const Color& color) { State().fogColor = color; }
+FogMode RenderSettings::fogMode() { return State().fogMode; }
+void RenderSettings::SetFogMode(FogMode mode) { State().fogMode = mode; }
+float RenderSettings::fogDensity() { return State().fogDensity; }
+void RenderSettings::SetFogDensity(float density) { State().fogDensity = density; }
+float RenderSettings::fogStartDistance() { return State().fogStartDistance; }
+void RenderSettings::SetFogStartDistance(float metres) { State().fogStartDistance = metres; }
+float RenderSettings::fogEndDistance() { return State().fogEndDistance; }
+void RenderSettings::SetFogEndDistance(float metres) { State().fogEndDistance = metres; }
+Color RenderSettings::ambientLight() { return State().ambientLight; }
+void RenderSettings::SetAmbientLight(const Color& color) { State().ambientLight = color; }
+std::shared_ptr<Material> RenderSettings::skybox() { return State().skybox; }
+void RenderSettings::SetSkybox(std::shared_ptr<Material> material) { State().skybox = std::move(material); }
+Light* RenderSettings::sun() { return State().sun.Get(); }
+void RenderSettings::SetSun(Light* light) { State().sun = light; }
+
+std::shared_ptr<Material> RenderSettings::CreateDefaultSkybox() {
+    auto sky = std::make_shared<Material>("Skybox/Procedural", "Default-Skybox");
+    sky->SetColor("_Tint", Color(0.5f, 0.5f, 0.5f, 0.5f));
+    sky->SetColor("_SkyTint", Color(0.5f, 0.5f, 0.5f, 1.0f));
+    sky->SetColor("_GroundColor", Color(0.369f, 0.349f, 0.341f, 1.0f));
+    sky->SetFloat("_Exposure", 1.3f);
+    sky->SetFloat("_SunSize", 0.04f);
+    sky->SetFloat("_AtmosphereThickness", 1.0f);
+    return sky;
+}
+
+}  // namespace torvan

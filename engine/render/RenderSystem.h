@@ -1,0 +1,59 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Ref.h"
+#include "engine/render/RenderSettings.h"
+
+namespace torvan {
+
+class Camera;
+class Light;
+class LineRenderer;
+class MeshRenderer;
+
+/// Keeps one engine's render settings and what there is to draw: the enabled cameras, lights,
+/// mesh and line renderers. At render time it works out which mesh renderers an enabled camera
+/// sees (their world box against its view frustum) and calls OnBecameVisible /
+/// OnBecameInvisible on the other components of an object whose renderer changed.
+class RenderSystem final : public EngineSystem {
+public:
+    explicit RenderSystem(Engine& engine);
+    ~RenderSystem() override;
+    static RenderSystem& Get();
+
+    void Render() override;
+
+    RenderSettingsState& settings() { return settings_; }
+
+    /// The drawable size in pixels; the window layer keeps it current.
+    int screenWidth() const { return width_; }
+    int screenHeight() const { return height_; }
+    float screenAspect() const { return static_cast<float>(width_) / static_cast<float>(height_); }
+    void SetScreenSize(int width, int height);
+
+    void Register(Camera* camera);
+    void Unregister(Camera* camera);
+    void Register(Light* light);
+    void Unregister(Light* light);
+    void Register(MeshRenderer* renderer);
+    void Unregister(MeshRenderer* renderer);
+    void Register(LineRenderer* renderer);
+    void Unregister(LineRenderer* renderer);
+    /// Live entries in the order they were enabled.
+    std::vector<Camera*> cameras() const;
+    std::vector<Light*> lights() const;
+    std::vector<MeshRenderer*> meshRenderers() const;
+    std::vector<LineRenderer*> lineRenderers() const;
+
+private:
+    RenderSettingsState settings_;
+    int width_ = 1920;
+    int height_ = 1080;
+    std::vector<Ref<Camera>> cameras_;
+    std::vector<Ref<Light>> lights_;
+    std::vector<Ref<MeshRenderer>> meshRenderers_;
+    std::vector<Ref<LineRenderer>> lineRenderers_;
+};
+
+}  // namespace torvan
