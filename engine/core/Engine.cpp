@@ -337,6 +337,10 @@ void Engine::FlushDestroyed() {
             if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(go);
             else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
         }
+        // The last moment the dying objects can still be named to the survivors (a trigger exit);
+        // what that reports may destroy more, which the loop picks up.
+        if (destroyQueue_.empty())
+            for (EngineSystem* s : systems_) s->ObjectsTornDown();
     }
     EraseTornDown();
     for (EngineSystem* s : systems_) s->ObjectsDestroyed();

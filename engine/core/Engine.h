@@ -31,6 +31,7 @@ public:
     virtual void AfterPhysicsStep() {}    ///< trigger and contact callbacks
     virtual void AnimationPass() {}       ///< after LateUpdate
     virtual void Render() {}
+    virtual void ObjectsTornDown() {}     ///< destroyed objects had OnDestroy but are not yet freed
     virtual void ObjectsDestroyed() {}    ///< after the deferred destruction flush
 };
 

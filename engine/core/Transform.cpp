@@ -10,6 +10,9 @@
 namespace torvan {
 namespace {
 
+uint64_t g_changeStamp = 0;
+uint64_t g_hierarchyStamp = 0;
+
 float SafeInverse(float v) { return v == 0.0f ? 0.0f : 1.0f / v; }
 
 Vector3 InverseScale(const Vector3& s, const Vector3& v) {
@@ -27,8 +30,13 @@ Transform::Transform(const Transform& other)
 
 Transform::~Transform() = default;
 
+uint64_t Transform::latestChangeStamp() { return g_changeStamp; }
+
+uint64_t Transform::hierarchyStamp() { return g_hierarchyStamp; }
+
 void Transform::MarkChanged() {
     hasChanged = true;
+    changeStamp_ = ++g_changeStamp;
     for (Transform* c : children_) c->MarkChanged();
 }
 
@@ -210,6 +218,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         s.erase(std::find(s.begin(), s.end(), this));
     }
     parent_ = newParent;
+    ++g_hierarchyStamp;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPos) : worldPos;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -77,6 +78,13 @@ public:
     /// Set by every change to this transform or one above it; whoever mirrors transforms
     /// (physics, rendering) clears it once it has caught up.
     bool hasChanged = true;
+    /// Stamp of the last change to this transform or one above it, from one process-wide
+    /// counter, so several mirrors can each tell whether it moved since they last looked.
+    uint64_t changeStamp() const { return changeStamp_; }
+    /// The newest stamp handed out so far.
+    static uint64_t latestChangeStamp();
+    /// Bumped by every SetParent anywhere: who mirrors what hangs under what checks it.
+    static uint64_t hierarchyStamp();
 
 private:
     friend class GameObject;
@@ -88,6 +96,7 @@ private:
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    uint64_t changeStamp_ = 0;
 };
 
 }  // namespace torvan

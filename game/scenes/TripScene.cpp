@@ -1,22 +1,371 @@
 #include "game/scenes/TripScene.h"
 
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/vehicle/ChaseCamera.h"
+#include "engine/vehicle/VehicleSetup.h"
+#include "game/hud/GUIManager.h"
+#include "game/scenes/Autopilot.h"
+#include "game/trip/CarController.h"
+#include "game/trip/CheckWrongDirection.h"
 #include "game/trip/GameManager.h"
 #include "game/trip/ObjectPool.h"
+#include "game/trip/Patch.h"
+#include "game/trip/ResetObjects.h"
 #include "game/trip/TutorialOverlay.h"
 
 namespace torvan {
+namespace {
 
-void BuildTripScene(Scene& scene, const GameOptions& /*options*/) {
-    GameObject* manager = scene.CreateGameObject("GameManager");
-    manager->AddComponent<ObjectPool>();
-    manager->AddComponent<GameManager>();
+constexpr float kPatchLength = 3000;   // metres; the streaming step is the same
+constexpr float kGroundHalfWidth = 200;
+constexpr float kTriggerZ = 15;        // metres into a patch where its trigger stands
+
+// The values a scene editor would hold, from assets/config/trip.json; the defaults keep a
+// missing or damaged file playable.
+struct TripConfig {
+    float dayNightCircleTime = 600;
+    Color desertFog{0.85f, 0.75f, 0.55f, 1}, forestFog{0.56f, 0.66f, 0.55f, 1}, nightFog{0.05f, 0.08f, 0.15f, 1};
+    Color dayLight{1, 0.95f, 0.85f, 1}, nightLight{0.25f, 0.35f, 0.65f, 1};
+    Color daySkyboxColor{0.5f, 0.6f, 0.7f, 1}, nightSkyboxColor{0.1f, 0.1f, 0.2f, 1};
+    nlohmann::json daySky = nlohmann::json::object(), nightSky = nlohmann::json::object();
+    int propsPerPatch = 36;
+    float roadHalfWidth = 5;
+    Vector3 carStart{2, 0, 4};
+};
+
+Color ColorField(const nlohmann::json& j, const char* key, Color fallback) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_string()) return fallback;
+    auto c = Color::FromHex(it->get<std::string>());
+    if (!c) Log::Warning(std::string("config/trip: \"") + key + "\" is not a colour; using the default");
+    return c.value_or(fallback);
+}
+
+TripConfig LoadConfig() {
+    TripConfig c;
+    auto loaded = Resources::LoadJson("config/trip");
+    if (!loaded) {
+        Log::Warning("config/trip not read (" + loaded.error() + "); using built-in values");
+        return c;
+    }
+    const nlohmann::json& j = loaded.value();
+    if (!j.is_object()) return c;
+    if (auto it = j.find("dayNightCircleTime"); it != j.end() && it->is_number() && it->get<float>() > 0)
+        c.dayNightCircleTime = it->get<float>();
+    c.desertFog = ColorField(j, "desertFog", c.desertFog);
+    c.forestFog = ColorField(j, "forestFog", c.forestFog);
+    c.nightFog = ColorField(j, "nightFog", c.nightFog);
+    c.dayLight = ColorField(j, "dayLight", c.dayLight);
+    c.nightLight = ColorField(j, "nightLight", c.nightLight);
+    c.daySkyboxColor = ColorField(j, "daySkyboxColor", c.daySkyboxColor);
+    c.nightSkyboxColor = ColorField(j, "nightSkyboxColor", c.nightSkyboxColor);
+    if (auto it = j.find("daySky"); it != j.end() && it->is_object()) c.daySky = *it;
+    if (auto it = j.find("nightSky"); it != j.end() && it->is_object()) c.nightSky = *it;
+    if (auto it = j.find("propsPerPatch"); it != j.end() && it->is_number_integer())
+        c.propsPerPatch = std::max(0, std::min(400, it->get<int>()));
+    if (auto it = j.find("roadHalfWidth"); it != j.end() && it->is_number() && it->get<float>() > 1)
+        c.roadHalfWidth = it->get<float>();
+    if (auto it = j.find("carStart"); it != j.end() && it->is_array() && it->size() == 3 && (*it)[0].is_number() &&
+                                      (*it)[1].is_number() && (*it)[2].is_number())
+        c.carStart = Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
+    return c;
+}
+
+std::shared_ptr<Material> Solid(const char* name, Color color) {
+    auto m = std::make_shared<Material>("Standard", name);
+    m->SetColor(color);
+    return m;
+}
+
+// The sky materials: the engine's procedural sky with the configured colours over it.
+std::shared_ptr<Material> SkyMaterial(const char* name, const nlohmann::json& props, Color tint) {
+    auto m = RenderSettings::CreateDefaultSkybox();
+    m->name = name;
+    m->SetColor(GameManager::SKYBOX_COLOR_NAME, tint);
+    for (auto it = props.begin(); it != props.end(); ++it) {
+        if (it->is_number()) m->SetFloat(it.key(), it->get<float>());
+        if (it->is_string())
+            if (auto c = Color::FromHex(it->get<std::string>())) m->SetColor(it.key(), *c);
+    }
+    return m;
+}
+
+GameObject* Child(Scene& scene, GameObject* parent, std::string name, const Vector3& localPosition) {
+    GameObject* o = scene.CreateGameObject(std::move(name));
+    o->transform()->SetParent(parent->transform(), false);
+    o->transform()->SetLocalPosition(localPosition);
+    return o;
+}
+
+void Draw(GameObject* o, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material) {
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->mesh = std::move(mesh);
+    r->SetSharedMaterial(std::move(material));
+}
+
+// Many boxes as one mesh, so a patch's lane markings are one draw.
+std::shared_ptr<Mesh> MergedBoxes(const std::vector<std::pair<Vector3, Vector3>>& boxes, std::string name) {
+    auto merged = std::make_shared<Mesh>();
+    merged->name = std::move(name);
+    for (const auto& [center, size] : boxes) {
+        auto box = Mesh::Box(size);
+        const auto base = static_cast<uint32_t>(merged->vertices.size());
+        for (const Vector3& v : box->vertices) merged->vertices.push_back(v + center);
+        merged->normals.insert(merged->normals.end(), box->normals.begin(), box->normals.end());
+        for (uint32_t i : box->indices) merged->indices.push_back(base + i);
+    }
+    merged->RecalculateBounds();
+    return merged;
+}
+
+struct Palette {
+    std::shared_ptr<Material> sand = Solid("Sand", Color(0.83f, 0.72f, 0.5f, 1));
+    std::shared_ptr<Material> grass = Solid("Grass", Color(0.3f, 0.5f, 0.25f, 1));
+    std::shared_ptr<Material> asphalt = Solid("Asphalt", Color(0.18f, 0.18f, 0.2f, 1));
+    std::shared_ptr<Material> paint = Solid("LanePaint", Color(0.95f, 0.95f, 0.9f, 1));
+    std::shared_ptr<Material> cactus = Solid("Cactus", Color(0.25f, 0.55f, 0.3f, 1));
+    std::shared_ptr<Material> rock = Solid("Rock", Color(0.55f, 0.5f, 0.45f, 1));
+    std::shared_ptr<Material> bark = Solid("Bark", Color(0.4f, 0.27f, 0.15f, 1));
+    std::shared_ptr<Material> leaves = Solid("Leaves", Color(0.15f, 0.4f, 0.18f, 1));
+    std::shared_ptr<Material> pole = Solid("Pole", Color(0.6f, 0.6f, 0.62f, 1));
+    std::shared_ptr<Material> carPaint = Solid("CarPaint", Color(0.75f, 0.12f, 0.1f, 1));
+    std::shared_ptr<Material> glass = Solid("Glass", Color(0.2f, 0.25f, 0.3f, 1));
+    std::shared_ptr<Material> tyre = Solid("Tyre", Color(0.08f, 0.08f, 0.08f, 1));
+    std::shared_ptr<Material> pumpBody = Solid("PumpBody", Color(0.85f, 0.2f, 0.15f, 1));
+};
+
+// One roadside prop: scenery the car can hit, put back in place when its patch is recycled.
+GameObject* MakeProp(Scene& scene, GameObject* patch, bool desert, int kind, const Vector3& at, float yaw,
+                     const Palette& p) {
+    static const char* desertNames[] = {"Cactus", "Rock", "Pole"};
+    static const char* forestNames[] = {"Tree", "Rock", "Pole"};
+    GameObject* prop = Child(scene, patch, desert ? desertNames[kind] : forestNames[kind], at);
+    prop->transform()->SetLocalEulerAngles(Vector3(0, yaw, 0));
+    auto* collider = prop->AddComponent<BoxCollider>();
+    switch (kind) {
+        case 0:
+            if (desert) {
+                Draw(Child(scene, prop, "Trunk", Vector3(0, 1.5f, 0)), Mesh::Cylinder(0.35f, 3), p.cactus);
+                Draw(Child(scene, prop, "Arm", Vector3(0.6f, 1.8f, 0)), Mesh::Cylinder(0.2f, 1.2f), p.cactus);
+                collider->size = Vector3(0.8f, 3, 0.8f);
+            } else {
+                Draw(Child(scene, prop, "Trunk", Vector3(0, 1.5f, 0)), Mesh::Cylinder(0.3f, 3), p.bark);
+                Draw(Child(scene, prop, "Crown", Vector3(0, 4.5f, 0)), Mesh::Cone(1.8f, 4.5f), p.leaves);
+                collider->size = Vector3(0.7f, 3, 0.7f);
+            }
+            collider->center = Vector3(0, 1.5f, 0);
+            break;
+        case 1:
+            Draw(Child(scene, prop, "Stone", Vector3(0, 0.5f, 0)), Mesh::Sphere(0.9f, 12), p.rock);
+            collider->size = Vector3(1.6f, 1.2f, 1.6f);
+            collider->center = Vector3(0, 0.5f, 0);
+            break;
+        default:
+            Draw(Child(scene, prop, "Post", Vector3(0, 2.5f, 0)), Mesh::Cylinder(0.12f, 5, 8), p.pole);
+            collider->size = Vector3(0.3f, 5, 0.3f);
+            collider->center = Vector3(0, 2.5f, 0);
+            break;
+    }
+    return prop;
+}
+
+struct PatchParts {
+    GameObject* root = nullptr;
+    Patch* trigger = nullptr;
+    BoxCollider* triggerCollider = nullptr;
+};
+
+// A 3000 m stretch of road: ground, the two-lane road with its markings, roadside props with
+// their reset list, and the trigger across the road near its start.
+PatchParts MakeRoadPatch(Scene& scene, const std::string& name, float z, bool desert, const TripConfig& config,
+                         const Palette& p, RandomState& random) {
+    PatchParts parts;
+    GameObject* root = parts.root = scene.CreateGameObject(name);
+    root->transform()->SetPosition(Vector3(0, 0, z));
+
+    GameObject* ground = Child(scene, root, "Ground", Vector3(0, 0, kPatchLength * 0.5f));
+    auto* groundCollider = ground->AddComponent<BoxCollider>();
+    groundCollider->size = Vector3(kGroundHalfWidth * 2, 1, kPatchLength);
+    groundCollider->center = Vector3(0, -0.5f, 0);
+    Draw(ground, Mesh::Plane(kGroundHalfWidth * 2, kPatchLength, 4), desert ? p.sand : p.grass);
+
+    GameObject* road = Child(scene, root, "Road", Vector3(0, 0.01f, kPatchLength * 0.5f));
+    Draw(road, Mesh::Plane(config.roadHalfWidth * 2, kPatchLength, 1), p.asphalt);
+    std::vector<std::pair<Vector3, Vector3>> marks;
+    for (float mz = 0; mz < kPatchLength; mz += 12) marks.push_back({Vector3(0, 0.02f, mz - kPatchLength * 0.5f + 2), Vector3(0.15f, 0.01f, 4)});
+    for (float side : {-1.0f, 1.0f})
+        marks.push_back({Vector3(side * (config.roadHalfWidth - 0.3f), 0.02f, 0), Vector3(0.15f, 0.01f, kPatchLength)});
+    Draw(Child(scene, road, "LaneMarkings", Vector3()), MergedBoxes(marks, "LaneMarkings"), p.paint);
+
+    auto* reset = root->AddComponent<ResetObjects>();
+    for (int i = 0; i < config.propsPerPatch; ++i) {
+        const float side = random.Range(0, 2) == 0 ? -1.0f : 1.0f;
+        const float x = side * random.Range(config.roadHalfWidth + 6, 60.0f);
+        const float pz = random.Range(30.0f, kPatchLength - 30);
+        const int kind = i % 6 == 5 ? 2 : random.Range(0, 2);
+        reset->objects.push_back(MakeProp(scene, root, desert, kind, Vector3(x, 0, pz), random.Range(0.0f, 360.0f), p));
+    }
+
+    // A roadside filling station on every patch.
+    GameObject* pump = Child(scene, root, "Pump", Vector3(config.roadHalfWidth + 4, 0, 600));
+    auto* pumpCollider = pump->AddComponent<BoxCollider>();
+    pumpCollider->size = Vector3(0.8f, 1.8f, 1.2f);
+    pumpCollider->center = Vector3(0, 0.9f, 0);
+    Draw(Child(scene, pump, "Housing", Vector3(0, 0.9f, 0)), Mesh::Box(Vector3(0.8f, 1.8f, 1.2f)), p.pumpBody);
+    Draw(Child(scene, pump, "Canopy", Vector3(-2, 4.5f, 0)), Mesh::Box(Vector3(7, 0.3f, 6)), p.pole);
+    for (float pz : {-0.4f, 0.4f})
+        Draw(Child(scene, pump, "Nozzle", Vector3(-0.45f, 1.2f, pz)), Mesh::Box(Vector3(0.1f, 0.3f, 0.1f)), p.tyre);
+
+    GameObject* trigger = Child(scene, root, "PatchTrigger", Vector3(0, 2, kTriggerZ));
+    auto* box = parts.triggerCollider = trigger->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = Vector3(kGroundHalfWidth * 2, 8, 6);
+    parts.trigger = trigger->AddComponent<Patch>();
+    parts.trigger->patch = root;
+    return parts;
+}
+
+// The player's car: body and doors as separate parts for the on-foot issue to swing, the exit
+// point as child 1 (the trip controller looks for it there), and the wheels.
+GameObject* MakeCar(Scene& scene, const TripConfig& config, const GameOptions& options, const Palette& p) {
+    GameObject* car = scene.CreateGameObject("PlayerCar");
+    car->tag = "Player";
+    car->transform()->SetPosition(config.carStart);
+    GameObject* body = Child(scene, car, "Body", Vector3(0, 0.8f, 0));
+    Draw(body, Mesh::Box(Vector3(1.8f, 0.7f, 4.3f)), p.carPaint);
+    Draw(Child(scene, body, "Cabin", Vector3(0, 0.6f, -0.3f)), Mesh::Box(Vector3(1.6f, 0.6f, 2.2f)), p.glass);
+    // The parts that open are separate objects pivoting on their hinge, so they can swing.
+    for (float side : {-1.0f, 1.0f}) {
+        GameObject* hinge = Child(scene, body, side < 0 ? "DoorLeft" : "DoorRight", Vector3(side * 0.91f, 0.1f, 0.55f));
+        Draw(Child(scene, hinge, "Panel", Vector3(0, 0, -0.55f)), Mesh::Box(Vector3(0.06f, 0.55f, 1.1f)), p.carPaint);
+    }
+    GameObject* bonnet = Child(scene, body, "Bonnet", Vector3(0, 0.36f, 1.0f));
+    Draw(Child(scene, bonnet, "Panel", Vector3(0, 0, 0.55f)), Mesh::Box(Vector3(1.7f, 0.05f, 1.1f)), p.carPaint);
+    GameObject* trunk = Child(scene, body, "TrunkLid", Vector3(0, 0.36f, -1.4f));
+    Draw(Child(scene, trunk, "Panel", Vector3(0, 0, -0.35f)), Mesh::Box(Vector3(1.7f, 0.05f, 0.7f)), p.carPaint);
+    GameObject* cap = Child(scene, body, "FuelCap", Vector3(-0.92f, 0.15f, -1.5f));
+    Draw(Child(scene, cap, "Lid", Vector3(0, 0, -0.1f)), Mesh::Box(Vector3(0.04f, 0.18f, 0.2f)), p.pole);
+    Child(scene, car, "ExitPosition", Vector3(-2.2f, 0, 0.3f));
+
+    VehicleSetup setup;
+    auto* controller = setup.Apply<CarController>(*car);
+    for (const char* wheel : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
+        if (Transform* w = car->transform()->Find(wheel)) {
+            GameObject* tyre = Child(scene, w->gameObject(), "Tyre", Vector3());
+            tyre->transform()->SetLocalEulerAngles(Vector3(0, 0, 90));
+            Draw(tyre, Mesh::Cylinder(setup.wheelRadius, 0.25f, 16), p.tyre);
+        }
+    }
+    // The player starts at the wheel until getting out on foot arrives.
+    controller->canControl = true;
+    controller->engineRunningAtStart = true;
+    const bool consume = !options.noConsumption;
+    controller->useFuelConsumption = consume;
+    controller->useEngineOilConsumption = consume;
+    controller->useCoolantConsumption = consume;
+    car->AddComponent<CheckWrongDirection>();
+    return car;
+}
+
+}  // namespace
+
+void BuildTripScene(Scene& scene, const GameOptions& options) {
+    const TripConfig config = LoadConfig();
+    Palette palette;
+    // Props are laid out from a fixed seed so every trip's road looks the same.
+    RandomState layout(20260101);
+
+    auto daySky = SkyMaterial("DaySky", config.daySky, config.daySkyboxColor);
+    auto nightSky = SkyMaterial("NightSky", config.nightSky, config.nightSkyboxColor);
+    RenderSettings::SetSkybox(daySky);
+    RenderSettings::SetFog(true);
+    RenderSettings::SetFogMode(FogMode::Linear);
+    RenderSettings::SetFogStartDistance(150);
+    RenderSettings::SetFogEndDistance(900);
+    RenderSettings::SetFogColor(config.desertFog);
+
+    GameObject* sunObject = scene.CreateGameObject("Directional Light");
+    sunObject->transform()->SetLocalEulerAngles(Vector3(50, -30, 0));
+    auto* sun = sunObject->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->color = config.dayLight;
+    RenderSettings::SetSun(sun);
+
+    PatchParts desert = MakeRoadPatch(scene, "Patch1", 0, true, config, palette, layout);
+    PatchParts forest = MakeRoadPatch(scene, "Patch2", kPatchLength, false, config, palette, layout);
+    // Each trigger re-arms the other, so both are live again before the car reaches them.
+    desert.trigger->isStartingPatch = true;
+    desert.trigger->endingCollider = forest.triggerCollider;
+    forest.trigger->endingCollider = desert.triggerCollider;
+
+    GameObject* car = MakeCar(scene, config, options, palette);
+
+    GameObject* cameraObject = scene.CreateGameObject("Main Camera");
+    cameraObject->tag = "MainCamera";
+    cameraObject->AddComponent<Camera>();
+    auto* chase = cameraObject->AddComponent<ChaseCamera>();
+    chase->target = car->transform();
+
+    GameObject* hud = scene.CreateGameObject("HUD");
+    hud->AddComponent<GUIManager>();
     scene.CreateGameObject("TutorialOverlay")->AddComponent<TutorialOverlay>();
+
+    GameObject* managerObject = scene.CreateGameObject("GameManager");
+    managerObject->AddComponent<ObjectPool>();
+    auto* gm = managerObject->AddComponent<GameManager>();
+    gm->dayNightCircleTime = config.dayNightCircleTime;
+    gm->desertFog = config.desertFog;
+    gm->forestFog = config.forestFog;
+    gm->nightFog = config.nightFog;
+    gm->dayLight = config.dayLight;
+    gm->nightLight = config.nightLight;
+    gm->daySkyboxColor = config.daySkyboxColor;
+    gm->nightSkyboxColor = config.nightSkyboxColor;
+    gm->daySkybox = daySky;
+    gm->nightSkybox = nightSky;
+    gm->directionalLight = sun;
+
+    if (options.autopilot) {
+        auto* bot = scene.CreateGameObject("Autopilot")->AddComponent<Autopilot>();
+        bot->roadHalfWidth = config.roadHalfWidth;
+    }
 }
 
 nlohmann::json TripReport() {
-    if (!GameManager::Instance) return nlohmann::json::object();
-    return nlohmann::json::object();
+    GameManager* gm = GameManager::Instance.Get();
+    if (!gm) return nlohmann::json::object();
+    nlohmann::json report = {{"patches_recycled", gm->patchesRecycled},
+                             {"day_night_switches", gm->dayNightSwitches},
+                             {"night", gm->IsNightMode}};
+    if (GameObject* car = gm->PlayerCar.Get()) {
+        if (auto* recorder = car->GetComponent<CheckWrongDirection>()) report["trip_distance_m"] = recorder->totalDistance;
+        report["car_z_m"] = car->transform()->position().z;
+    }
+    if (CarController* controller = GameManager::Dravo_CarController.Get()) {
+        report["speed_kmh"] = controller->speed();
+    }
+    if (auto* bot = FindObjectOfType<Autopilot>()) {
+        report["autopilot"] = {{"max_lane_offset_m", bot->maxLaneOffset},
+                               {"left_road", bot->leftRoad},
+                               {"max_speed_kmh", bot->maxSpeedSeen}};
+    }
+    return report;
 }
 
 }  // namespace torvan

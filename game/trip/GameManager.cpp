@@ -6,6 +6,8 @@
 #include "engine/math/Mathf.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/RenderSettings.h"
+#include "game/trip/CarController.h"
+#include "game/trip/CheckWrongDirection.h"
 #include "game/trip/ObjectPool.h"
 #include "game/trip/ResetObjects.h"
 
@@ -23,7 +25,15 @@ void GameManager::Awake() {
     IsCashUpdated = false;
     ObjectPool = GetComponent<torvan::ObjectPool>();
 
-    // CAR-LOOKUP
+    CheckWrongDirection* recorder = FindObjectOfType<CheckWrongDirection>();
+    PlayerCar = recorder ? recorder->gameObject() : nullptr;
+    if (GameObject* car = PlayerCar.Get()) {
+        exitPosition = car->transform()->childCount() > 1 ? car->transform()->GetChild(1) : nullptr;
+        Dravo_CarController = car->GetComponent<CarController>();
+    } else {
+        exitPosition = nullptr;
+        Dravo_CarController = nullptr;
+    }
 }
 
 void GameManager::Start() {

@@ -1,0 +1,180 @@
+// Cost of the physics layer on a road-patch-sized scene: 50 static boxes, 20 dynamic bodies and 5
+// triggers, stepped and queried the way the trip does.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+
+using namespace torvan;
+
+namespace {
+
+struct Counter : Component {
+    int* hits = nullptr;
+    void OnTriggerEnter(Collider*) override { ++*hits; }
+    void OnTriggerStay(Collider*) override { ++*hits; }
+};
+
+struct Scene {
+    std::vector<Transform*> bodies;
+    int triggerCallbacks = 0;
+};
+
+void BuildPatch(Scene& s) {
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform()->SetPosition(Vector3(0, -0.5f, 0));
+    ground->AddComponent<BoxCollider>()->size = Vector3(40, 1, 120);
+    // Posts, rocks and barriers along the road.
+    for (int i = 0; i < 49; ++i) {
+        GameObject* post = GameObject::Create("Post");
+        post->transform()->SetPosition(
+            Vector3((i % 2 ? 6.0f : -6.0f) + (i % 5) * 0.7f, 0.75f, -55.0f + 2.2f * i));
+        post->AddComponent<BoxCollider>()->size = Vector3(0.6f, 1.5f, 0.6f);
+    }
+    for (int i = 0; i < 5; ++i) {
+        GameObject* zone = GameObject::Create("Zone");
+        zone->transform()->SetPosition(Vector3(0, 1, -40.0f + 20.0f * i));
+        auto* box = zone->AddComponent<BoxCollider>();
+        box->size = Vector3(12, 2, 3);
+        box->isTrigger = true;
+        zone->AddComponent<Counter>()->hits = &s.triggerCallbacks;
+    }
+    for (int i = 0; i < 20; ++i) {
+        GameObject* body = GameObject::Create("Body");
+        body->transform()->SetPosition(Vector3(-4.0f + (i % 5) * 2.0f, 2.0f + (i % 3), -40.0f + 4.0f * i));
+        if (i % 2)
+            body->AddComponent<BoxCollider>()->size = Vector3(0.8f, 0.8f, 0.8f);
+        else
+            body->AddComponent<SphereCollider>()->radius = 0.4f;
+        auto* rb = body->AddComponent<Rigidbody>();
+        rb->mass = 20;
+        s.bodies.push_back(body->transform());
+    }
+}
+
+void Relaunch(Scene& s, int round) {
+    for (std::size_t i = 0; i < s.bodies.size(); ++i) {
+        const float x = -4.0f + static_cast<float>((i + round) % 5) * 2.0f;
+        s.bodies[i]->SetPosition(Vector3(x, 3.0f, -40.0f + 4.0f * static_cast<float>(i)));
+    }
+}
+
+/// One fixed step with the bodies falling, tumbling and passing through triggers: the scene is
+/// relaunched every 60 steps, so sleeping never makes it cheap.
+void BM_PhysicsStepBusy(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    Scene s;
+    BuildPatch(s);
+    PhysicsWorld& world = PhysicsWorld::Of(engine);
+    world.SyncTransforms();
+    int step = 0;
+    for (auto _ : state) {
+        if (++step % 60 == 0) Relaunch(s, step / 60);
+        world.PhysicsStep(0.02);
+        world.AfterPhysicsStep();
+    }
+    state.counters["trigger_callbacks_per_step"] = static_cast<double>(s.triggerCallbacks) / step;
+    state.counters["objects"] = world.bullet().getNumCollisionObjects();
+}
+
+/// One fixed step once everything lies still and sleeps.
+void BM_PhysicsStepAtRest(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    Scene s;
+    BuildPatch(s);
+    PhysicsWorld& world = PhysicsWorld::Of(engine);
+    for (int i = 0; i < 400; ++i) {
+        world.PhysicsStep(0.02);
+        world.AfterPhysicsStep();
+    }
+    for (auto _ : state) {
+        world.PhysicsStep(0.02);
+        world.AfterPhysicsStep();
+    }
+}
+
+/// A ray down the road that hits a post, and one that hits nothing but the ground far away.
+void BM_Raycast(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    Scene s;
+    BuildPatch(s);
+    PhysicsWorld::Of(engine).SyncTransforms();
+    const bool hitting = state.range(0) != 0;
+    const Vector3 origin(hitting ? 6.0f : 0.0f, 0.75f, -60.0f);
+    RaycastHit hit;
+    int hits = 0;
+    for (auto _ : state) {
+        hits += Physics::Raycast(origin, Vector3(0, 0, 1), hit, 200, Physics::DefaultRaycastLayers,
+                                 QueryTriggerInteraction::Ignore);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit"] = hits > 0;
+}
+
+/// A short ground probe straight down, the kind a wheel or a foot makes.
+void BM_RaycastGroundProbe(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    Scene s;
+    BuildPatch(s);
+    PhysicsWorld::Of(engine).SyncTransforms();
+    RaycastHit hit;
+    for (auto _ : state) {
+        Physics::Raycast(Vector3(1, 1, 3), Vector3::down(), hit, 2);
+        benchmark::DoNotOptimize(hit);
+    }
+}
+
+void BM_SphereCast(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    Scene s;
+    BuildPatch(s);
+    PhysicsWorld::Of(engine).SyncTransforms();
+    RaycastHit hit;
+    for (auto _ : state) {
+        Physics::SphereCast(Vector3(6, 0.75f, -60), 0.3f, Vector3(0, 0, 1), hit, 200);
+        benchmark::DoNotOptimize(hit);
+    }
+}
+
+/// A walking step of the player's controller on the patch.
+void BM_CharacterControllerMove(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    Scene s;
+    BuildPatch(s);
+    GameObject* player = GameObject::Create("Player");
+    player->transform()->SetPosition(Vector3(2, 1, -50));
+    auto* cc = player->AddComponent<CharacterController>();
+    int i = 0;
+    for (auto _ : state) {
+        // Back and forth so it never walks off the patch.
+        const float dir = (i++ / 200) % 2 ? -1.0f : 1.0f;
+        cc->Move(Vector3(0, -0.1f, 0.1f * dir));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PhysicsStepBusy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepAtRest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Raycast)->Arg(1)->Arg(0)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_RaycastGroundProbe)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_SphereCast)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_CharacterControllerMove)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,3 @@
+#pragma once
+// One box type for physics and rendering alike.
+#include "engine/math/Bounds.h"

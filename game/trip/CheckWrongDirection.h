@@ -1,0 +1,26 @@
+#pragma once
+#include "engine/core/GameObject.h"
+#include "engine/math/Vector3.h"
+
+namespace torvan {
+
+/// On the player's car: records the distance driven, each physics step, into the trip and the
+/// profile, and offers the looking-at test behind the wrong-direction warning.
+class CheckWrongDirection : public Component {
+public:
+    bool record = true;
+    float totalDistance = 0;  ///< metres driven this trip
+
+    /// Whether `target` lies within `fieldOfView` degrees (full cone, in the test's own measure)
+    /// of where `looker` faces.
+    static bool IsLookingAtObject(const Transform* looker, const Vector3& target, float fieldOfView);
+    void ToggleRecord() { record = !record; }
+
+    void FixedUpdate() override;
+
+private:
+    // Starts at the world origin, so a trip's first recorded step counts from there.
+    Vector3 lastPosition_;
+};
+
+}  // namespace torvan
