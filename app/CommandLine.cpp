@@ -18,17 +18,33 @@ bool ParseU64(const std::string& text, uint64_t& out) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
+// "1280x720": two whole numbers from 16 to 16384, the largest any GL driver takes.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    uint64_t w = 0, h = 0;
+    if (!ParseU64(text.substr(0, x), w) || !ParseU64(text.substr(x + 1), h)) return false;
+    if (w < 16 || h < 16 || w > 16384 || h > 16384) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 }  // namespace
 
 const char* Usage() {
     return "usage: torvan [--headless] [--scene NAME] [--autopilot] [--no-consumption]\n"
-           "              [--seconds N | --frames N] [--data-dir DIR] [--seed S] [--help]\n"
+           "              [--seconds N | --frames N] [--size WxH] [--screenshot FILE.png]\n"
+           "              [--data-dir DIR] [--seed S] [--help]\n"
            "  --headless      run without a window on the simulated clock\n"
            "  --scene NAME    the scene to start in (default trip)\n"
            "  --autopilot     a bot drives, through the same controls a player uses\n"
            "  --no-consumption  the car burns no gasoline, oil or coolant\n"
            "  --seconds N     simulated seconds to run headless, then exit (default 10)\n"
            "  --frames N      frames to run, then exit\n"
+           "  --size WxH      window size in pixels (default 1280x720)\n"
+           "  --screenshot FILE.png  draw the frames on the simulated clock, save the last one\n"
+           "                  as a PNG and exit (default 60 frames; needs a display)\n"
            "  --data-dir DIR  where preferences and the log live (default: $TORVAN_DATA_DIR,\n"
            "                  else $XDG_DATA_HOME/torvan, else ~/.local/share/torvan)\n"
            "  --seed S        fixes every random draw (default 0)\n"
@@ -88,6 +104,22 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             cl.dataDir = *v;
+        } else if (a == "--size") {
+            const std::string* v = value("--size");
+            if (!v) return std::nullopt;
+            if (!ParseSize(*v, cl.width, cl.height)) {
+                error = "--size takes WIDTHxHEIGHT in pixels (16 to 16384 each), not '" + *v + "'";
+                return std::nullopt;
+            }
+            cl.sizeGiven = true;
+        } else if (a == "--screenshot") {
+            const std::string* v = value("--screenshot");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--screenshot takes a file name";
+                return std::nullopt;
+            }
+            cl.screenshot = *v;
         } else if (a == "--seed") {
             const std::string* v = value("--seed");
             if (!v) return std::nullopt;
@@ -102,6 +134,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
     if (cl.frames && cl.seconds) {
         error = "give --seconds or --frames, not both";
+        return std::nullopt;
+    }
+    if (!cl.screenshot.empty() && cl.headless) {
+        error = "--screenshot draws the game, so it cannot run --headless";
         return std::nullopt;
     }
     return cl;

@@ -16,6 +16,10 @@ struct CommandLine {
     bool autopilot = false;          ///< the bot plays through the input layer
     bool noConsumption = false;      ///< the car burns no fluids (long bot runs, balance tests)
     std::optional<int64_t> frames;   ///< frames to run, instead of --seconds
+    std::string screenshot;          ///< PNG to write after the last frame; empty: none
+    int width = 1280;                ///< window size, --size WxH
+    int height = 720;
+    bool sizeGiven = false;          ///< --size was on the command line
 };
 
 /// Parses the arguments after the program name; on a bad one fills `error` with a one-line

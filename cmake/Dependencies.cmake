@@ -10,3 +10,11 @@ endif()
 if(TORVAN_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+# The windowed build (library torvan_window): SDL2 window and events, OpenGL through libepoxy,
+# Dear ImGui for the UI and stb_image_write for screenshots. Headless code never links these.
+find_package(SDL2 CONFIG REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+# imgui.pc names only /usr/include/imgui; its backends sit one folder down.
+pkg_get_variable(IMGUI_INCLUDEDIR imgui includedir)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)

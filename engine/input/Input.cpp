@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include "engine/input/InputSystem.h"
+#include "engine/input/KeyboardMouseInputSource.h"
 
 namespace torvan {
 
@@ -20,5 +21,14 @@ float Input::Steer() { return InputSystem::Get().steer(); }
 bool Input::Handbrake() { return InputSystem::Get().handbrake(); }
 bool Input::ConsumeButtonPress(std::string_view name) { return InputSystem::Get().ConsumeButtonPress(name); }
 bool Input::GetUiButtonDown(std::string_view name) { return InputSystem::Get().GetUiButtonDown(name); }
+
+void Input::SetPointerCaptured(bool captured) {
+    if (auto* mouse = InputSystem::Get().FindSource<KeyboardMouseInputSource>()) mouse->SetPointerCaptured(captured);
+}
+
+bool Input::PointerCaptured() {
+    const auto* mouse = InputSystem::Get().FindSource<KeyboardMouseInputSource>();
+    return mouse && mouse->PointerCaptured();
+}
 
 }  // namespace torvan

@@ -33,6 +33,11 @@ public:
     /// True once for an on-screen button pressed this frame; see InputSystem::ConsumeButtonPress.
     static bool ConsumeButtonPress(std::string_view name);
     static bool GetUiButtonDown(std::string_view name);
+
+    /// Asks for the mouse pointer captured (mouse look, on foot) or free (driving, menus); call it
+    /// when the mode changes. Does nothing where there is no mouse (headless, touch).
+    static void SetPointerCaptured(bool captured);
+    static bool PointerCaptured();
 };
 
 }  // namespace torvan

@@ -40,6 +40,13 @@ public:
     /// Unregisters a source, destroying it if this system made it.
     void RemoveSource(InputSource* source);
     std::size_t sourceCount() const { return sources_.size(); }
+    /// The first registered source of type S, or null.
+    template <class S>
+    S* FindSource() const {
+        for (InputSource* s : sources_)
+            if (auto* found = dynamic_cast<S*>(s)) return found;
+        return nullptr;
+    }
 
     /// 0 for an axis no source reported this frame.
     float GetAxisRaw(std::string_view name) const { return frame_.axis(name); }

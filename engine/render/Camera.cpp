@@ -9,8 +9,9 @@
 namespace torvan {
 
 Camera* Camera::main() {
-    for (Camera* c : RenderSystem::Get().cameras())
-        if (c->isActiveAndEnabled() && c->CompareTag("MainCamera")) return c;
+    // Walks the weak list rather than cameras(): game code asks for this every frame.
+    for (const Ref<Camera>& ref : RenderSystem::Get().cameraRefs())
+        if (Camera* c = ref.Get(); c && c->isActiveAndEnabled() && c->CompareTag("MainCamera")) return c;
     return nullptr;
 }
 

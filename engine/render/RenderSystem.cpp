@@ -87,25 +87,22 @@ void RenderSystem::Register(LineRenderer* renderer) { Add(lineRenderers_, render
 void RenderSystem::Unregister(LineRenderer* renderer) { Remove(lineRenderers_, renderer); }
 
 void RenderSystem::Render() {
-    struct View {
-        Matrix4x4 viewProjection;
-        int mask;
-    };
-    std::vector<View> views;
-    for (Camera* c : cameras()) {
-        if (c->isActiveAndEnabled())
-            views.push_back({c->projectionMatrix() * c->worldToCameraMatrix(), c->cullingMask});
+    views_.clear();
+    for (const Ref<Camera>& ref : cameras_) {
+        Camera* c = ref.Get();
+        if (c && c->isActiveAndEnabled())
+            views_.push_back({c->projectionMatrix() * c->worldToCameraMatrix(), c->cullingMask});
     }
     // Visibility callbacks may enable or destroy renderers; check the ones there were at the start.
-    const std::vector<Ref<MeshRenderer>> renderers = meshRenderers_;
-    for (const Ref<MeshRenderer>& ref : renderers) {
+    visibilityScratch_.assign(meshRenderers_.begin(), meshRenderers_.end());
+    for (const Ref<MeshRenderer>& ref : visibilityScratch_) {
         MeshRenderer* r = ref.Get();
         if (!r) continue;
         bool seen = false;
         if (r->isActiveAndEnabled() && r->mesh) {
             const Bounds box = r->bounds();
             const unsigned layerBit = 1u << (r->gameObject()->layer & 31);
-            for (const View& v : views) {
+            for (const View& v : views_) {
                 if ((static_cast<unsigned>(v.mask) & layerBit) && Intersects(v.viewProjection, box)) {
                     seen = true;
                     break;

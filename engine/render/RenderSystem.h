@@ -3,6 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Matrix4x4.h"
 #include "engine/render/RenderSettings.h"
 
 namespace torvan {
@@ -45,6 +46,12 @@ public:
     std::vector<Light*> lights() const;
     std::vector<MeshRenderer*> meshRenderers() const;
     std::vector<LineRenderer*> lineRenderers() const;
+    /// The same lists as weak references, some possibly gone, for code that walks them every
+    /// frame (the renderer) and must not build a list each time.
+    const std::vector<Ref<Camera>>& cameraRefs() const { return cameras_; }
+    const std::vector<Ref<Light>>& lightRefs() const { return lights_; }
+    const std::vector<Ref<MeshRenderer>>& meshRendererRefs() const { return meshRenderers_; }
+    const std::vector<Ref<LineRenderer>>& lineRendererRefs() const { return lineRenderers_; }
 
 private:
     RenderSettingsState settings_;
@@ -54,6 +61,13 @@ private:
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<MeshRenderer>> meshRenderers_;
     std::vector<Ref<LineRenderer>> lineRenderers_;
+    // Kept between frames so the visibility pass allocates nothing once it has warmed up.
+    struct View {
+        Matrix4x4 viewProjection;
+        int mask;
+    };
+    std::vector<View> views_;
+    std::vector<Ref<MeshRenderer>> visibilityScratch_;
 };
 
 }  // namespace torvan

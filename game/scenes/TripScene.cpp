@@ -21,6 +21,7 @@
 #include "engine/vehicle/VehicleSetup.h"
 #include "game/hud/GUIManager.h"
 #include "game/scenes/Autopilot.h"
+#include "game/scenes/TripHud.h"
 #include "game/trip/CarController.h"
 #include "game/trip/CheckWrongDirection.h"
 #include "game/trip/GameManager.h"
@@ -322,8 +323,7 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     auto* chase = cameraObject->AddComponent<ChaseCamera>();
     chase->target = car->transform();
 
-    GameObject* hud = scene.CreateGameObject("HUD");
-    hud->AddComponent<GUIManager>();
+    BuildTripHud(scene);
     scene.CreateGameObject("TutorialOverlay")->AddComponent<TutorialOverlay>();
 
     GameObject* managerObject = scene.CreateGameObject("GameManager");

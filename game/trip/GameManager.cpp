@@ -6,6 +6,10 @@
 #include "engine/math/Mathf.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/RenderSettings.h"
+#include "game/player/Controller.h"
+#include "game/player/InputManager.h"
+#include "game/supplies/CarInteractions.h"
+#include "game/supplies/InteractionTrigger.h"
 #include "game/trip/CarController.h"
 #include "game/trip/CheckWrongDirection.h"
 #include "game/trip/ObjectPool.h"
@@ -25,8 +29,11 @@ void GameManager::Awake() {
     IsCashUpdated = false;
     ObjectPool = GetComponent<torvan::ObjectPool>();
 
+    Controller* body = FindObjectOfType<Controller>();
+    Player = body ? body->gameObject() : nullptr;
     CheckWrongDirection* recorder = FindObjectOfType<CheckWrongDirection>();
     PlayerCar = recorder ? recorder->gameObject() : nullptr;
+    InputManager = body ? body->GetComponent<torvan::InputManager>() : nullptr;
     if (GameObject* car = PlayerCar.Get()) {
         exitPosition = car->transform()->childCount() > 1 ? car->transform()->GetChild(1) : nullptr;
         Dravo_CarController = car->GetComponent<CarController>();
@@ -34,6 +41,8 @@ void GameManager::Awake() {
         exitPosition = nullptr;
         Dravo_CarController = nullptr;
     }
+    CarInteractions = PlayerCar ? PlayerCar->GetComponent<torvan::CarInteractions>() : nullptr;
+    InteractionTrigger = pickablesParent ? pickablesParent->GetComponent<torvan::InteractionTrigger>() : nullptr;
 }
 
 void GameManager::Start() {

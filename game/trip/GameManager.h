@@ -9,10 +9,16 @@
 #include "engine/math/Vector3Int.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "game/supplies/EPickableType.h"
 
 namespace torvan {
 
 class CarController;
+class CarInteractions;
+class Interaction;
+class InteractionTrigger;
+class PickableHandler;
+class InputManager;
 class ObjectPool;
 
 /// The trip scene's controller. Publishes the scene's shared objects in static slots that the
@@ -24,6 +30,7 @@ public:
     static inline Ref<GameManager> Instance;
     static inline Ref<torvan::ObjectPool> ObjectPool;
     static inline Ref<CarController> Dravo_CarController;
+    static inline Ref<torvan::InputManager> InputManager;
     static inline int PumpIndex = 0;
     static inline int WeaponIndex = -1;
     static inline bool CanShowWrongMsg = false;
@@ -58,6 +65,25 @@ public:
     std::shared_ptr<Material> daySkybox;
     std::shared_ptr<Material> nightSkybox;
     Ref<Light> directionalLight;
+
+    // Driving and walking, camps and sleep.
+    Ref<GameObject> PlayerControls;  ///< the on-foot set: controls, body, camera
+    Ref<GameObject> CarControls;     ///< the driving set
+    Ref<GameObject> sleepCam;
+    Ref<GameObject> sleepCutscene;
+    bool dravoTutOnce = true;
+    bool dropTutOnce = true;
+
+    /// Hands control to the car: swaps the control sets, shuts the car, lets go of any item.
+    void EnterCar();
+    /// Puts the player on foot beside the car.
+    void ExitCar();
+    /// After a pick-up: the "Drop" tutorial, once, on the first trips.
+    void DropTutorial();
+    /// At night: the sleep cutscene from the pitched camp.
+    void GoToSleep();
+    /// End of the sleep cutscene: the player stands at the camp's exit and the camp shrinks away.
+    void AwakeFromSleep();
 
     Ref<AudioSource> click;
     Ref<Transform> exitPosition;  ///< found: the car's child 1, where the player stands after leaving it
@@ -103,6 +129,78 @@ private:
     Coroutine skyboxColorRoutine_;
     Coroutine dayNightRoutine_;
     Coroutine lightRoutine_;
+    Coroutine campScaleRoutine_;
+    Routine DravoTut();
+    Routine DropTut();
+    Routine ScaleCamp(Ref<GameObject> camp, Vector3 start, Vector3 end, float seconds);
+
+    // Refuelling: the carried items, the interaction slots and the fill routines
+    // (GameManagerSupplies.cpp).
+public:
+    /// The interactable the player is at (set by the interaction trigger).
+    static inline Ref<torvan::Interaction> Interaction;
+    /// The car's doors and lids, found on the player's car.
+    static inline Ref<torvan::CarInteractions> CarInteractions;
+    /// The item the player is at or carries.
+    static inline Ref<torvan::PickableHandler> PickableHandler;
+    /// Found on `pickablesParent`.
+    static inline Ref<torvan::InteractionTrigger> InteractionTrigger;
+    /// The camp pitched last, with its camera point (child 1) and exit point (child 2).
+    static inline Ref<GameObject> CurrentCamp;
+    static inline Ref<Transform> campCameraPosition;
+    static inline Ref<Transform> campExitPosition;
+
+    // Templates the shop and the camps hand out through the pool.
+    Ref<GameObject> CoolantTemplate;
+    Ref<GameObject> EngineOilTemplate;
+    Ref<GameObject> GasolineTemplate;
+    Ref<GameObject> campBlueClosed;  ///< packed tents: carried items
+    Ref<GameObject> campOrangeClosed;
+    Ref<GameObject> campBlueOpened;  ///< pitched camps
+    Ref<GameObject> campOrangeOpened;
+    // Markers where the carried item goes, and the figures shown while pouring.
+    Ref<GameObject> fuelCapBlink;
+    Ref<GameObject> bonnetBlink;
+    Ref<GameObject> coolantBlink;
+    Ref<GameObject> engineOilBlink;
+    Ref<GameObject> fuelCapGallon;
+    Ref<GameObject> fuelCapNozzel;  ///< carries the NozzelLine of the hose
+    Ref<GameObject> bonnetCoolant;
+    Ref<GameObject> bonnetEngineOil;
+    // Hose ends at the two pumps of the desert (patch1) and the forest (patch2) station.
+    Ref<Transform> patch1_Pump_Connector1;
+    Ref<Transform> patch2_Pump_Connector1;
+    Ref<Transform> patch1_Pump_Connector2;
+    Ref<Transform> patch2_Pump_Connector2;
+    /// The hand point where carried items hang; it carries the InteractionTrigger.
+    Ref<Transform> pickablesParent;
+
+    /// Starts pouring the carried gasoline can or pump nozzle into the tank (bound to the fuel
+    /// cap's open event). Pump gasoline is paid first, 25 a litre.
+    void FillGasoline();
+    /// Starts pouring the carried coolant can (bound to the bonnet's open event).
+    void FillCoolant();
+    /// Starts pouring the carried engine oil can (bound to the bonnet's open event).
+    void FillEngineOil();
+    /// Stops the running fill, leaving everything else as it is.
+    void StopFillRoutine();
+    /// Shows or hides the markers for where an item of `kind` goes.
+    void SetDummies(EPickableType kind, bool active);
+    /// Registers the interactable the player is at; null clears it.
+    static void SetInteractionReference(torvan::Interaction* interaction);
+    /// Registers the item the player is at or carries; null clears it.
+    static void SetPickableHandler(torvan::PickableHandler* item);
+
+private:
+    /// Seconds to fill the missing amount at a litre a second.
+    static float RemainingTime(float level, float capacity);
+    Transform* PumpConnector() const;
+    Routine GasolineRoutine(bool fromPump, float seconds);
+    /// The coolant or engine oil fill under the bonnet.
+    Routine BonnetRoutine(EPickableType kind);
+    void FinishFill(torvan::PickableHandler* item);
+
+    Coroutine fillRoutine_;
 };
 
 }  // namespace torvan

@@ -1,0 +1,259 @@
+// What a windowed frame costs: the trip at 1280x720 with the autopilot driving, against a bare
+// frame (clear plus the HUD) drawn in the same run as the reference. Run it on a display, or under
+// Xvfb for Mesa's software rasteriser (llvmpipe), whose speed follows the core count, so the
+// counters carry the cores (and LP_NUM_THREADS, which caps llvmpipe's threads) with each figure.
+//
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_render
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/sdl/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/gl/RenderStats.h"
+#include "engine/ui/imgui/ImGuiFonts.h"
+#include "game/scenes/TripScene.h"
+
+// Every heap allocation made through operator new in this program, to tell whether a frame in
+// steady state allocates (malloc calls inside Mesa and ImGui's own allocator are not counted).
+// The game and engine are linked into this executable; Mesa's shader compiler (LLVM) also uses
+// operator new, from its own libraries, whenever a new pipeline state turns up mid-drive, so each
+// allocation is put down to whoever called: code in this executable (directly, or through
+// libstdc++'s out-of-line string and container code) or a library (the GL driver, SDL).
+namespace {
+std::atomic<long long> g_ours{0};
+std::atomic<long long> g_theirs{0};
+
+extern "C" char __executable_start;
+extern "C" char etext;
+
+bool InOurCode(const void* address) {
+    const char* a = static_cast<const char*>(address);
+    return a >= &__executable_start && a < &etext;
+}
+
+bool InLibstdcxx(const void* address) {
+    Dl_info info;
+    return dladdr(address, &info) && info.dli_fname && std::strstr(info.dli_fname, "libstdc++");
+}
+
+__attribute__((noinline)) void Count(const void* caller) {
+    if (InOurCode(caller)) {
+        g_ours.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    if (InLibstdcxx(caller)) {
+        // Out-of-line std::string and friends: look one or two frames further up.
+        void* frames[6];
+        const int n = backtrace(frames, 6);
+        for (int i = 2; i < n; ++i) {
+            if (InOurCode(frames[i])) {
+                g_ours.fetch_add(1, std::memory_order_relaxed);
+                return;
+            }
+            if (!InLibstdcxx(frames[i])) break;
+        }
+    }
+    g_theirs.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+// These pair malloc with free on purpose; GCC's check sees only the new/free mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    Count(__builtin_return_address(0));
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    Count(__builtin_return_address(0));
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    Count(__builtin_return_address(0));
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    Count(__builtin_return_address(0));
+    return std::malloc(size ? size : 1);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+    Count(__builtin_return_address(0));
+    const std::size_t a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    Count(__builtin_return_address(0));
+    const std::size_t a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+using namespace torvan;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kWarmUpFrames = 300;  // the car up to speed, every mesh uploaded, every list grown
+constexpr int kMeasuredFrames = 600;
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return (x && *x) || (driver && *driver && std::strcmp(driver, "dummy") != 0);
+}
+
+// The HUD's two lines as the trip shows them, for both frames alike. Formatted into a fixed
+// buffer: the reference must not allocate either.
+void DrawHud(const Engine& engine) {
+    char line[64];
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const float size = ImGuiFonts::ScaledSize(40);
+    const float margin = ImGuiFonts::ScaledSize(30);
+    std::snprintf(line, sizeof line, "%.1f mi", engine.time().time * 0.01);
+    list->AddText(ImGuiFonts::Main(), size, ImVec2(margin, margin), IM_COL32_WHITE, line);
+    std::snprintf(line, sizeof line, "%d km/h", static_cast<int>(engine.time().frameCount % 130));
+    list->AddText(ImGuiFonts::Main(), size, ImVec2(margin, margin + size * 1.2f), IM_COL32_WHITE, line);
+}
+
+struct FrameFigures {
+    std::vector<double> ms;
+    long long allocations = 0;        // by the game and the engine
+    long long framesThatAllocated = 0;
+    long long driverAllocations = 0;  // by the GL driver's shader compiler, SDL
+    double drawCalls = 0, sceneDrawCalls = 0, instances = 0;
+};
+
+void Report(benchmark::State& state, FrameFigures& f) {
+    std::sort(f.ms.begin(), f.ms.end());
+    const auto n = f.ms.size();
+    state.counters["median_ms"] = f.ms[n / 2];
+    state.counters["p99_ms"] = f.ms[std::min(n - 1, n * 99 / 100)];
+    state.counters["draw_calls"] = f.drawCalls / static_cast<double>(n);
+    state.counters["scene_draws"] = f.sceneDrawCalls / static_cast<double>(n);
+    state.counters["renderers"] = f.instances / static_cast<double>(n);
+    state.counters["allocs_per_frame"] = static_cast<double>(f.allocations) / static_cast<double>(n);
+    state.counters["frames_allocating"] = static_cast<double>(f.framesThatAllocated);
+    state.counters["driver_allocs_per_frame"] = static_cast<double>(f.driverAllocations) / static_cast<double>(n);
+    state.counters["cores"] = std::thread::hardware_concurrency();
+    const char* lp = std::getenv("LP_NUM_THREADS");
+    state.counters["lp_threads"] = lp ? std::atof(lp) : 0;
+}
+
+// One measured frame: events, the engine's frame (the scene and the HUD drawn), the swap, and a
+// glFinish so the GPU's share is in the figure rather than hidden behind the swap.
+void RunFrames(benchmark::State& state, Engine& engine, Window& window, FrameFigures& f) {
+    for (auto _ : state) {
+        const long long before = g_ours.load(std::memory_order_relaxed);
+        const long long driverBefore = g_theirs.load(std::memory_order_relaxed);
+        const auto t0 = std::chrono::steady_clock::now();
+        window.PumpEvents();
+        engine.Frame();
+        window.Present();
+        glFinish();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const long long made = g_ours.load(std::memory_order_relaxed) - before;
+        f.driverAllocations += g_theirs.load(std::memory_order_relaxed) - driverBefore;
+        state.SetIterationTime(seconds);
+        f.ms.push_back(seconds * 1e3);
+        f.allocations += made;
+        f.framesThatAllocated += made > 0;
+        f.drawCalls += window.stats().drawCalls();
+        f.sceneDrawCalls += window.stats().sceneDrawCalls;
+        f.instances += window.stats().instances;
+    }
+}
+
+std::unique_ptr<Window> OpenWindow(benchmark::State& state, Engine& engine) {
+    if (!HasDisplay()) {
+        state.SkipWithError("no display (run under xvfb-run)");
+        return nullptr;
+    }
+    WindowOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.vsync = false;  // every frame drawn as fast as it can be
+    options.resizable = false;
+    std::string error;
+    auto window = Window::Open(engine, options, error);
+    if (!window) state.SkipWithError(error.c_str());
+    return window;
+}
+
+// The trip as a player sees it, the autopilot at the wheel.
+void BM_TripFrame(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    auto window = OpenWindow(state, engine);
+    if (!window) return;
+    window->AddOverlay(OverlayOrder::kUi, [&engine] { DrawHud(engine); });
+    engine.CreateScene("Trip", [](Scene& s) {
+        BuildTripScene(s, GameOptions{.autopilot = true, .noConsumption = true});
+    });
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        window->PumpEvents();
+        engine.Frame();
+        window->Present();
+    }
+    FrameFigures f;
+    f.ms.reserve(kMeasuredFrames);
+    RunFrames(state, engine, *window, f);
+    Report(state, f);
+}
+BENCHMARK(BM_TripFrame)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The reference: a camera clearing the screen and the same HUD, nothing else.
+void BM_BareFrame(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    auto window = OpenWindow(state, engine);
+    if (!window) return;
+    window->AddOverlay(OverlayOrder::kUi, [&engine] { DrawHud(engine); });
+    engine.CreateScene("Bare", [](Scene& s) {
+        GameObject* o = s.CreateGameObject("Main Camera");
+        o->tag = "MainCamera";
+        o->AddComponent<Camera>()->clearFlags = CameraClearFlags::SolidColor;
+    });
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        window->PumpEvents();
+        engine.Frame();
+        window->Present();
+    }
+    FrameFigures f;
+    f.ms.reserve(kMeasuredFrames);
+    RunFrames(state, engine, *window, f);
+    Report(state, f);
+}
+BENCHMARK(BM_BareFrame)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

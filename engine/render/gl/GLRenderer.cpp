@@ -1,0 +1,630 @@
+#include "engine/render/gl/GLRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+
+namespace torvan {
+namespace {
+
+// Attribute slots shared by the mesh and line paths.
+constexpr GLuint kPosition = 0, kNormal = 1, kColor = 2, kModel = 3;  // the model matrix takes 3..6
+
+// Software rasterisers (Mesa's llvmpipe on CI and on machines without a GPU driver) pay for every
+// instruction per pixel, so lighting and the sky's gradient are worked out per vertex and the
+// fragment shaders do the least they can: fog, which must follow the distance pixel by pixel.
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec4 uColor;
+uniform vec3 uLightDirection;  // towards the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 vColor;
+out float vDistance;
+void main() {
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    // The cofactor matrix is the inverse transpose up to a positive factor (after the sign fix for
+    // mirrored objects), which normalize takes out: no matrix inverse per vertex.
+    mat3 m = mat3(aModel);
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    vec3 n = normalize(cofactor * aNormal * sign(dot(m[0], cross(m[1], m[2]))));
+    vec4 albedo = uColor * aColor;
+    vColor = vec4(albedo.rgb * (uAmbient + uLightColor * max(dot(n, uLightDirection), 0.0)), albedo.a);
+    vDistance = distance(world.xyz, uCameraPosition);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// Compiled once per fog mode (FOG_MODE 0 off, 1 linear, 2 exponential, 3 exponential squared),
+// so no pixel branches on it.
+const char* kMeshFragment = R"(
+in vec4 vColor;
+in float vDistance;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;  // linear: 1 / (end - start) and end / (end - start); exponential: density
+out vec4 oColor;
+void main() {
+#if FOG_MODE == 1
+    float visible = clamp(uFogParams.y - vDistance * uFogParams.x, 0.0, 1.0);
+#elif FOG_MODE == 2
+    float visible = exp(-uFogParams.z * vDistance);
+#elif FOG_MODE == 3
+    float d = uFogParams.z * vDistance;
+    float visible = exp(-d * d);
+#else
+    float visible = 1.0;
+#endif
+    oColor = vec4(mix(uFogColor, vColor.rgb, visible), vColor.a);
+}
+)";
+
+// The sky: a grid over the screen at the far plane (it only fills what nothing else drew), each
+// vertex coloured by the direction it looks in.
+const char* kSkyVertex = R"(
+layout(location = 0) in vec2 aCorner;  // normalised device coordinates
+uniform mat3 uBasis;    // the camera's right, up and forward in world space
+uniform vec2 uTanHalf;  // tangents of the half fields of view, across and up
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDirection;  // towards the sun
+uniform vec3 uSunColor;
+out vec3 vColor;
+void main() {
+    gl_Position = vec4(aCorner, 1.0, 1.0);
+    vec3 d = normalize(uBasis * vec3(aCorner * uTanHalf, 1.0));
+    vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.45))
+                        : mix(uHorizon, uGround, clamp(-d.y * 8.0, 0.0, 1.0));
+    float glow = pow(max(dot(d, uSunDirection), 0.0), 48.0) * 0.25;
+    vColor = c + uSunColor * glow * smoothstep(-0.05, 0.02, uSunDirection.y);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec3 vColor;
+out vec4 oColor;
+void main() { oColor = vec4(vColor, 1.0); }
+)";
+
+// The sun's disc: a small quad around where the sun is on screen, added over the sky.
+const char* kSunVertex = R"(
+uniform mat3 uBasis;
+uniform vec2 uTanHalf;
+uniform vec4 uQuad;  // centre and half size, normalised device coordinates
+out vec3 vDirection;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
+    vec2 p = uQuad.xy + corner * uQuad.zw;
+    gl_Position = vec4(p, 1.0, 1.0);
+    vDirection = uBasis * vec3(p * uTanHalf, 1.0);
+}
+)";
+
+const char* kSunFragment = R"(
+in vec3 vDirection;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform float uSunSize;  // angular radius, radians
+out vec4 oColor;
+void main() {
+    float s = dot(normalize(vDirection), uSunDirection);
+    oColor = vec4(uSunColor, smoothstep(cos(uSunSize * 1.3), cos(uSunSize), s));
+}
+)";
+
+// Rows and columns of the sky grid: enough rows that the steep gradient just above the horizon
+// shows no facets.
+constexpr int kSkyColumns = 8, kSkyRows = 48;
+
+GLuint Compile(GLenum type, const char* source, const char* what) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        Log::Error(std::string("GL: the ") + what + " shader did not compile: " + log);
+    }
+    return shader;
+}
+
+GLuint Link(const char* vertex, const char* fragment, const char* what, const std::string& defines = {}) {
+    const std::string header = "#version 330 core\n" + defines;
+    GLuint vs = Compile(GL_VERTEX_SHADER, (header + vertex).c_str(), what);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, (header + fragment).c_str(), what);
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        Log::Error(std::string("GL: the ") + what + " program did not link: " + log);
+    }
+    return program;
+}
+
+void SetVec3(GLint location, const Color& c) { glUniform3f(location, c.r, c.g, c.b); }
+
+// Grows a streaming buffer to hold `bytes` (doubling, so it settles), then replaces its content.
+void Stream(GLuint buffer, std::size_t& capacity, const void* data, std::size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (bytes > capacity) {
+        capacity = std::max<std::size_t>(bytes, capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        // Orphaning lets the driver hand out fresh storage instead of waiting on the last frame's.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+// The light the world is lit by: the sun when it is set and shining, else the first directional light.
+const Light* FindSun(const RenderSystem& system) {
+    const RenderSettingsState& s = const_cast<RenderSystem&>(system).settings();
+    if (const Light* sun = s.sun.Get(); sun && sun->isActiveAndEnabled()) return sun;
+    for (const Ref<Light>& ref : system.lightRefs())
+        if (const Light* l = ref.Get(); l && l->type == LightType::Directional && l->isActiveAndEnabled()) return l;
+    return nullptr;
+}
+
+// A property of the sky material, or `fallback` when it lacks one.
+Color SkyColor(const Material& m, std::string_view property, Color fallback) {
+    auto it = m.colors().find(property);
+    return it == m.colors().end() ? fallback : it->second;
+}
+float SkyFloat(const Material& m, std::string_view property, float fallback) {
+    auto it = m.floats().find(property);
+    return it == m.floats().end() ? fallback : it->second;
+}
+
+}  // namespace
+
+GLRenderer::GLRenderer(Engine& engine) : engine_(engine), system_(engine.System<RenderSystem>()) {
+    for (int mode = 0; mode < 4; ++mode) {
+        Program& p = mesh_[mode];
+        p.id = Link(kMeshVertex, kMeshFragment, "mesh", "#define FOG_MODE " + std::to_string(mode) + "\n");
+        p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
+        p.cameraPosition = glGetUniformLocation(p.id, "uCameraPosition");
+        p.color = glGetUniformLocation(p.id, "uColor");
+        p.lightDirection = glGetUniformLocation(p.id, "uLightDirection");
+        p.lightColor = glGetUniformLocation(p.id, "uLightColor");
+        p.ambient = glGetUniformLocation(p.id, "uAmbient");
+        p.fogColor = glGetUniformLocation(p.id, "uFogColor");
+        p.fogParams = glGetUniformLocation(p.id, "uFogParams");
+    }
+
+    sky_.id = Link(kSkyVertex, kSkyFragment, "sky");
+    sky_.basis = glGetUniformLocation(sky_.id, "uBasis");
+    sky_.tanHalf = glGetUniformLocation(sky_.id, "uTanHalf");
+    sky_.zenith = glGetUniformLocation(sky_.id, "uZenith");
+    sky_.horizon = glGetUniformLocation(sky_.id, "uHorizon");
+    sky_.ground = glGetUniformLocation(sky_.id, "uGround");
+    sky_.sunDirection = glGetUniformLocation(sky_.id, "uSunDirection");
+    sky_.sunColor = glGetUniformLocation(sky_.id, "uSunColor");
+
+    sun_.id = Link(kSunVertex, kSunFragment, "sun");
+    sun_.basis = glGetUniformLocation(sun_.id, "uBasis");
+    sun_.tanHalf = glGetUniformLocation(sun_.id, "uTanHalf");
+    sun_.quad = glGetUniformLocation(sun_.id, "uQuad");
+    sun_.sunDirection = glGetUniformLocation(sun_.id, "uSunDirection");
+    sun_.sunColor = glGetUniformLocation(sun_.id, "uSunColor");
+    sun_.sunSize = glGetUniformLocation(sun_.id, "uSunSize");
+
+    std::vector<float> corners;
+    for (int row = 0; row <= kSkyRows; ++row)
+        for (int column = 0; column <= kSkyColumns; ++column)
+            corners.insert(corners.end(), {column * 2.0f / kSkyColumns - 1, row * 2.0f / kSkyRows - 1});
+    std::vector<uint32_t> indices;
+    for (int row = 0; row < kSkyRows; ++row) {
+        for (int column = 0; column < kSkyColumns; ++column) {
+            const auto a = static_cast<uint32_t>(row * (kSkyColumns + 1) + column);
+            const uint32_t b = a + 1, c = a + kSkyColumns + 1, d = c + 1;
+            indices.insert(indices.end(), {a, b, d, a, d, c});
+        }
+    }
+    skyIndexCount_ = static_cast<int>(indices.size());
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyBuffer_);
+    glGenBuffers(1, &skyIndices_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIndices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineBuffer_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+    constexpr GLsizei stride = 10 * sizeof(float);
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(kNormal);
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(kColor);
+    glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindVertexArray(0);
+    engine_.AddSystem(this);
+}
+
+GLRenderer::~GLRenderer() {
+    engine_.RemoveSystem(this);
+    for (std::size_t id = 0; id < gpu_.size(); ++id) Release(static_cast<uint32_t>(id));
+    if (!instanceBuffers_.empty())
+        glDeleteBuffers(static_cast<GLsizei>(instanceBuffers_.size()), instanceBuffers_.data());
+    glDeleteBuffers(1, &lineBuffer_);
+    glDeleteVertexArrays(1, &lineVao_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteBuffers(1, &skyBuffer_);
+    glDeleteBuffers(1, &skyIndices_);
+    glDeleteVertexArrays(1, &skyVao_);
+    for (const Program& p : mesh_) glDeleteProgram(p.id);
+    glDeleteProgram(sky_.id);
+    glDeleteProgram(sun_.id);
+}
+
+void GLRenderer::SetViewport(int width, int height) {
+    if (width > 0 && height > 0) {
+        width_ = width;
+        height_ = height;
+    }
+}
+
+void GLRenderer::Release(uint32_t geometry) {
+    if (geometry >= gpu_.size()) return;
+    GpuGeometry& g = gpu_[geometry];
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+    if (g.ibo) glDeleteBuffers(1, &g.ibo);
+    g = GpuGeometry{};
+}
+
+void GLRenderer::Upload(uint32_t geometry) {
+    std::shared_ptr<Mesh> source = queue_.geometry().SourceOf(geometry);
+    if (!source) return;
+    if (geometry >= gpu_.size()) gpu_.resize(geometry + 1);
+    Release(geometry);
+    const Mesh* mesh = source.get();
+    Mesh withNormals;
+    if (mesh->normals.size() != mesh->vertices.size()) {
+        // Shading needs normals; a mesh built without them gets smooth ones here.
+        withNormals = *mesh;
+        withNormals.RecalculateNormals();
+        mesh = &withNormals;
+    }
+    const bool colors = mesh->colors.size() == mesh->vertices.size();
+    const std::size_t floatsPerVertex = colors ? 10 : 6;
+    std::vector<float> interleaved;
+    interleaved.reserve(mesh->vertices.size() * floatsPerVertex);
+    for (std::size_t i = 0; i < mesh->vertices.size(); ++i) {
+        const Vector3& p = mesh->vertices[i];
+        const Vector3& n = mesh->normals[i];
+        interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+        if (colors) {
+            const Color& c = mesh->colors[i];
+            interleaved.insert(interleaved.end(), {c.r, c.g, c.b, c.a});
+        }
+    }
+    // Indices past the vertices would read outside the buffer; drop those triangles.
+    std::vector<uint32_t> indices;
+    indices.reserve(mesh->indices.size());
+    const auto count = static_cast<uint32_t>(mesh->vertices.size());
+    for (std::size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
+        const uint32_t a = mesh->indices[i], b = mesh->indices[i + 1], c = mesh->indices[i + 2];
+        if (a < count && b < count && c < count) indices.insert(indices.end(), {a, b, c});
+    }
+
+    GpuGeometry& g = gpu_[geometry];
+    g.indexCount = static_cast<int>(indices.size());
+    g.hasColors = colors;
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
+                 GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(floatsPerVertex * sizeof(float));
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(kNormal);
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    if (colors) {
+        glEnableVertexAttribArray(kColor);
+        glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    }
+    for (GLuint column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(kModel + column);
+        glVertexAttribDivisor(kModel + column, 1);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    ++stats_.meshUploads;
+}
+
+void GLRenderer::SyncGeometry() {
+    GeometryCache& cache = queue_.geometry();
+    for (uint32_t id : cache.released()) Release(id);
+    cache.released().clear();
+    for (uint32_t id : cache.pendingUploads()) Upload(id);
+    cache.pendingUploads().clear();
+}
+
+void GLRenderer::Render() {
+    stats_.sceneDrawCalls = 0;
+    stats_.batches = 0;
+    stats_.instances = 0;
+    stats_.culled = 0;
+    stats_.triangles = 0;
+    stats_.meshUploads = 0;
+
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    Camera* camera = Camera::main();
+    if (!camera) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const auto& settings = system_.settings();
+    const bool sky = camera->clearFlags == CameraClearFlags::Skybox && settings.skybox;
+    GLbitfield clear = GL_DEPTH_BUFFER_BIT;
+    if (camera->clearFlags == CameraClearFlags::SolidColor ||
+        (camera->clearFlags == CameraClearFlags::Skybox && !settings.skybox)) {
+        const Color& c = camera->backgroundColor;
+        glClearColor(c.r, c.g, c.b, 1);
+        clear |= GL_COLOR_BUFFER_BIT;
+    }
+    if (camera->clearFlags == CameraClearFlags::Nothing) clear = 0;
+    if (clear) glClear(clear);
+
+    const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
+    queue_.Build(system_, *camera, aspect);
+    SyncGeometry();
+    stats_.culled = queue_.culled();
+    stats_.geometries = queue_.geometry().geometryCount();
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Front faces wind clockwise on screen, the mesh builders' convention.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    DrawBatches(*camera, aspect);
+    DrawLines(*camera);
+    if (sky) DrawSky(*camera, aspect);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GLRenderer::DrawBatches(const Camera& camera, float aspect) {
+    const auto& settings = system_.settings();
+    const std::vector<Matrix4x4>& instances = queue_.instances();
+    const int fogMode = settings.fog ? std::clamp(static_cast<int>(settings.fogMode), 0, 3) : 0;
+    const Program& p = mesh_[fogMode];
+    current_ = &p;
+    glUseProgram(p.id);
+    const Matrix4x4 viewProjection = camera.projectionMatrix(aspect) * camera.worldToCameraMatrix();
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.data());
+    const Vector3 eye = camera.transform()->position();
+    glUniform3f(p.cameraPosition, eye.x, eye.y, eye.z);
+    if (const Light* sun = FindSun(system_)) {
+        const Vector3 toLight = -sun->transform()->forward();
+        glUniform3f(p.lightDirection, toLight.x, toLight.y, toLight.z);
+        SetVec3(p.lightColor, sun->color * sun->intensity);
+    } else {
+        glUniform3f(p.lightDirection, 0, 1, 0);
+        glUniform3f(p.lightColor, 0, 0, 0);
+    }
+    SetVec3(p.ambient, settings.ambientLight);
+    SetVec3(p.fogColor, settings.fogColor);
+    const float span = std::max(settings.fogEndDistance - settings.fogStartDistance, 1e-4f);
+    glUniform3f(p.fogParams, 1 / span, settings.fogEndDistance / span, settings.fogDensity);
+    // Meshes without vertex colours read this constant instead.
+    glVertexAttrib4f(kColor, 1, 1, 1, 1);
+
+    bool blending = false;
+    std::size_t slot = 0;
+    for (const RenderBatch& batch : queue_.batches()) {
+        if (batch.geometry >= gpu_.size() || !gpu_[batch.geometry].vao) continue;
+        const GpuGeometry& g = gpu_[batch.geometry];
+        if (batch.transparent && !blending) {
+            blending = true;
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        Color color{1, 0, 1, 1};  // a renderer with no material shows up, as in an editor
+        if (batch.material) {
+            auto it = batch.material->colors().find("_Color");
+            color = it == batch.material->colors().end() ? Color::white() : it->second;
+        }
+        glUniform4f(p.color, color.r, color.g, color.b, color.a);
+        glBindVertexArray(g.vao);
+        // GL 3.3 has no base instance, and pointing the matrix columns at this batch's slice of one
+        // shared buffer changes the attribute offsets from batch to batch and frame to frame. Mesa
+        // folds those offsets into the vertex layout it compiles a pipeline for, so a new offset
+        // is a new shader compile (seconds on llvmpipe) in the middle of the drive. Each batch
+        // streams its matrices into a buffer of its own, at offset 0: one layout for good.
+        if (slot == instanceBuffers_.size()) {
+            GLuint buffer = 0;
+            glGenBuffers(1, &buffer);
+            instanceBuffers_.push_back(buffer);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffers_[slot++]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.instanceCount * sizeof(Matrix4x4)),
+                     &instances[batch.firstInstance], GL_STREAM_DRAW);
+        for (GLuint column = 0; column < 4; ++column)
+            glVertexAttribPointer(kModel + column, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
+                                  reinterpret_cast<void*>(column * 4 * sizeof(float)));
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.instanceCount));
+        ++stats_.sceneDrawCalls;
+        ++stats_.batches;
+        stats_.instances += static_cast<int>(batch.instanceCount);
+        stats_.triangles += g.indexCount / 3 * static_cast<int>(batch.instanceCount);
+    }
+    if (blending) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+}
+
+void GLRenderer::DrawLines(const Camera& camera) {
+    lineVertices_.clear();
+    const Vector3 eye = camera.transform()->position();
+    auto emit = [this](const Vector3& p, const Vector3& n, const Color& c) {
+        lineVertices_.insert(lineVertices_.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
+    };
+    for (const Ref<LineRenderer>& ref : system_.lineRendererRefs()) {
+        const LineRenderer* line = ref.Get();
+        if (!line || !line->isActiveAndEnabled() || line->positionCount() < 2) continue;
+        const std::vector<Vector3>& points = line->positions();
+        const std::size_t n = points.size();
+        const std::size_t segments = line->loop ? n : n - 1;
+        Color tint = Color::white();
+        if (line->material) {
+            auto it = line->material->colors().find("_Color");
+            if (it != line->material->colors().end()) tint = it->second;
+        }
+        const Transform* t = line->transform();
+        auto point = [&](std::size_t i) {
+            const Vector3& p = points[i % n];
+            return line->useWorldSpace ? p : t->TransformPoint(p);
+        };
+        auto along = [&](std::size_t i) { return static_cast<float>(i) / static_cast<float>(segments); };
+        for (std::size_t i = 0; i < segments; ++i) {
+            const Vector3 a = point(i), b = point(i + 1);
+            const Vector3 toEye = (eye - (a + b) * 0.5f).normalized();
+            // The ribbon turns about its own axis to face the camera, like a billboard.
+            Vector3 side = Vector3::Cross(b - a, toEye).normalized();
+            if (side.sqrMagnitude() < 1e-12f) continue;
+            const float wa = Mathf::Lerp(line->startWidth, line->endWidth, along(i)) * 0.5f;
+            const float wb = Mathf::Lerp(line->startWidth, line->endWidth, along(i + 1)) * 0.5f;
+            const Color ca = Color::Lerp(line->startColor, line->endColor, along(i)) * tint;
+            const Color cb = Color::Lerp(line->startColor, line->endColor, along(i + 1)) * tint;
+            const Vector3 a0 = a - side * wa, a1 = a + side * wa, b0 = b - side * wb, b1 = b + side * wb;
+            emit(a0, toEye, ca);
+            emit(a1, toEye, ca);
+            emit(b1, toEye, cb);
+            emit(a0, toEye, ca);
+            emit(b1, toEye, cb);
+            emit(b0, toEye, cb);
+        }
+    }
+    if (lineVertices_.empty()) return;
+    Stream(lineBuffer_, lineCapacity_, lineVertices_.data(), lineVertices_.size() * sizeof(float));
+    // The mesh program with an identity model matrix: the ribbon is built in world space.
+    for (GLuint column = 0; column < 4; ++column)
+        glVertexAttrib4f(kModel + column, column == 0, column == 1, column == 2, column == 3);
+    glUniform4f(current_->color, 1, 1, 1, 1);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(lineVao_);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertices_.size() / 10));
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    ++stats_.sceneDrawCalls;
+}
+
+void GLRenderer::DrawSky(const Camera& camera, float aspect) {
+    const Material& m = *system_.settings().skybox;
+    const Color tint = SkyColor(m, "_Tint", Color::white());
+    const float exposure = SkyFloat(m, "_Exposure", 1);
+    const Color zenith = SkyColor(m, "_SkyTint", Color(0.5f, 0.5f, 0.5f)) * tint * exposure;
+    const Color ground = SkyColor(m, "_GroundColor", Color(0.37f, 0.35f, 0.34f)) * tint * exposure;
+    // The horizon is a paler haze of the sky, pulled towards the fog so distant ground melts into it.
+    Color horizon = zenith * 1.35f + tint * (0.08f * exposure);
+    const auto& settings = system_.settings();
+    if (settings.fog) horizon = Color::Lerp(horizon, settings.fogColor, 0.5f);
+
+    const Transform* t = camera.transform();
+    const Vector3 right = t->right(), up = t->up(), forward = t->forward();
+    const float basis[9] = {right.x, right.y, right.z, up.x, up.y, up.z, forward.x, forward.y, forward.z};
+    const float tanHalf = camera.orthographic ? 0.0f : std::tan(camera.fieldOfView * Mathf::Deg2Rad * 0.5f);
+    const Light* sun = FindSun(system_);
+    const Vector3 toSun = sun ? -sun->transform()->forward() : Vector3::down();
+    const Color sunColor = sun ? sun->color * sun->intensity : Color::black();
+
+    glUseProgram(sky_.id);
+    glUniformMatrix3fv(sky_.basis, 1, GL_FALSE, basis);
+    glUniform2f(sky_.tanHalf, tanHalf * aspect, tanHalf);
+    SetVec3(sky_.zenith, zenith);
+    SetVec3(sky_.horizon, horizon);
+    SetVec3(sky_.ground, ground);
+    glUniform3f(sky_.sunDirection, toSun.x, toSun.y, toSun.z);
+    SetVec3(sky_.sunColor, sunColor);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(skyVao_);
+    glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
+    ++stats_.sceneDrawCalls;
+
+    // The disc, when the sun is up and in front of the camera.
+    const float depth = Vector3::Dot(toSun, forward);
+    const float radius = std::max(SkyFloat(m, "_SunSize", 0.04f), 0.002f) * 0.5f;
+    if (sun && toSun.y > -0.05f && depth > 0.05f && tanHalf > 0) {
+        const float x = Vector3::Dot(toSun, right) / depth / (tanHalf * aspect);
+        const float y = Vector3::Dot(toSun, up) / depth / tanHalf;
+        // Generous: the disc's projection stretches towards the screen's edges.
+        const float half = std::tan(radius * 1.3f) / depth * 1.5f;
+        if (std::fabs(x) < 1 + half / (tanHalf * aspect) && std::fabs(y) < 1 + half / tanHalf) {
+            glUseProgram(sun_.id);
+            glUniformMatrix3fv(sun_.basis, 1, GL_FALSE, basis);
+            glUniform2f(sun_.tanHalf, tanHalf * aspect, tanHalf);
+            glUniform4f(sun_.quad, x, y, half / (tanHalf * aspect), half / tanHalf);
+            glUniform3f(sun_.sunDirection, toSun.x, toSun.y, toSun.z);
+            SetVec3(sun_.sunColor, sunColor);
+            glUniform1f(sun_.sunSize, radius);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            glBindVertexArray(emptyVao_);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            glDisable(GL_BLEND);
+            ++stats_.sceneDrawCalls;
+        }
+    }
+    glDepthMask(GL_TRUE);
+}
+
+}  // namespace torvan

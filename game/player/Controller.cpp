@@ -1,0 +1,92 @@
+#include "game/player/Controller.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/math/Quaternion.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Physics.h"
+#include "game/player/InputManager.h"
+
+namespace torvan {
+
+void Controller::Start() {
+    c = this;
+    controller_ = GetComponent<CharacterController>();
+    inputManager = GetComponent<torvan::InputManager>();
+    if (gameObject()->layer == DISABLED_LAYER) SetEnabled(false);
+}
+
+void Controller::FixedUpdate() {
+    CharacterController* body = controller_.Get();
+    if (!body) return;
+    const torvan::InputManager* input = inputManager.Get();
+    const float horizontal = input ? input->horizontal : 0.0f;
+    const float vertical = input ? input->vertical : 0.0f;
+    const float xValue = input ? input->xValue : 0.0f;
+    const float yValue = input ? input->yValue : 0.0f;
+    const float dt = Time::deltaTime();
+    Transform* t = transform();
+
+    movementVector = t->right() * horizontal + t->forward() * vertical;
+    body->Move(movementVector * movementSpeed * dt);
+
+    // Falling speed left over from the last step would otherwise keep growing while standing.
+    if (body->isGrounded() && gravity.y < 0) gravity.y = GROUND_SNAP_SPEED;
+    gravity.y += gravityForce * dt;
+    body->Move(gravity * dt);
+
+    t->SetLocalRotation(t->localRotation() * Quaternion::AngleAxis(yValue * mouseSensitivity, Vector3::up()));
+
+    GameObject* camera = camerObject.Get();
+    if (!camera) return;
+    Transform* cam = camera->transform();
+    const float x = cam->localRotation().x;
+    // The limit is checked before turning, so the last turn may carry the camera just past it;
+    // only a turn back towards level is accepted from there.
+    const bool turn = (xValue > 0 && x > -PITCH_LIMIT) || (xValue < 0 && x < PITCH_LIMIT);
+    if (!turn) return;
+    const float a = xValue * mouseSensitivity;
+    cam->SetLocalRotation(cam->localRotation() * Quaternion::AngleAxis(-a, Vector3::right()));
+    if (GameObject* s = spine.Get())
+        s->transform()->SetLocalRotation(s->transform()->localRotation() *
+                                         Quaternion::AngleAxis(-0.5f * a, Vector3::right()));
+}
+
+bool Controller::IsGrounded() const {
+    const CharacterController* body = controller_.Get();
+    if (!body) return false;
+    const float radius = body->radius;
+    const float reach = body->height * 0.5f - radius + 0.1f;
+    RaycastHit hit;
+    // The sweep starts inside the body's own capsule, which a sweep never reports.
+    return Physics::SphereCast(transform()->TransformPoint(body->center), radius, Vector3::down(), hit, reach,
+                               Physics::AllLayers, QueryTriggerInteraction::Ignore);
+}
+
+void Controller::jump() {
+    if (!IsGrounded()) return;
+    gravity.y = std::sqrt(jumpForce * -2.0f * gravityForce);
+}
+
+void Controller::switchWeapons(int index) {
+    for (const Ref<GameObject>& entry : weapons)
+        if (GameObject* w = entry.Get(); w && w->activeSelf()) w->SetActive(false);
+    if (index < 0 || index >= static_cast<int>(weapons.size())) return;
+    // An entry whose weapon is not in the scene still counts as the selection.
+    weaponIdicator = index;
+    if (GameObject* w = weapons[static_cast<size_t>(index)].Get()) w->SetActive(true);
+}
+
+void Controller::SetHealth(float value) {
+    if (health <= 0) return;
+    health -= value;
+    if (health <= 0) die();
+}
+
+void Controller::die() { Destroy(gameObject()); }
+
+void Controller::setUiAmmo(int /*magazine*/, int /*reserve*/) {}
+
+}  // namespace torvan

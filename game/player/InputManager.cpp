@@ -1,0 +1,31 @@
+#include "game/player/InputManager.h"
+
+#include "engine/input/Input.h"
+#include "game/player/Controller.h"
+
+namespace torvan {
+
+void InputManager::Start() {
+    if (controllerType == outputType::playerController) controller_ = GetComponent<Controller>();
+}
+
+void InputManager::Update() {
+    switch (controllerType) {
+        case outputType::playerController:
+            ReadAxes();
+            if (Input::GetKeyDown(KeyCode::Space))
+                if (Controller* body = controller_.Get()) body->jump();
+            break;
+        case outputType::weaponController: ReadAxes(); break;
+        case outputType::AiWeaponController: break;
+    }
+}
+
+void InputManager::ReadAxes() {
+    vertical = Input::GetAxis("Vertical");
+    horizontal = Input::GetAxis("Horizontal");
+    xValue = Input::GetAxis("Mouse Y");
+    yValue = Input::GetAxis("Mouse X");
+}
+
+}  // namespace torvan

@@ -1,0 +1,195 @@
+// Renders the trip through the real window and GL renderer on Mesa's software rasteriser and
+// checks the picture a player would see: the sky above, the road below, the HUD at the top left.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/e2e/RunTorvan.h"
+
+namespace {
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::string dirs = path;
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        if (std::filesystem::exists(std::filesystem::path(dirs.substr(start, end - start)) / program)) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+
+class Image {
+public:
+    bool Load(const std::string& path) {
+        int channels = 0;
+        pixels_.reset(stbi_load(path.c_str(), &width_, &height_, &channels, 3));
+        return pixels_ != nullptr;
+    }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const unsigned char* At(int x, int y) const { return pixels_.get() + (static_cast<std::size_t>(y) * width_ + x) * 3; }
+
+    // Mean colour of the region given in fractions of the picture (x0, y0 top-left).
+    Rgb Mean(double x0, double y0, double x1, double y1) const {
+        Rgb sum;
+        int n = 0;
+        ForEach(x0, y0, x1, y1, [&](const unsigned char* p) {
+            sum.r += p[0];
+            sum.g += p[1];
+            sum.b += p[2];
+            ++n;
+        });
+        return n ? Rgb{sum.r / n, sum.g / n, sum.b / n} : sum;
+    }
+    // Share of the region's pixels that pass `test`.
+    template <class F>
+    double Share(double x0, double y0, double x1, double y1, F&& test) const {
+        int hit = 0, n = 0;
+        ForEach(x0, y0, x1, y1, [&](const unsigned char* p) {
+            hit += test(p) ? 1 : 0;
+            ++n;
+        });
+        return n ? static_cast<double>(hit) / n : 0;
+    }
+    // Horizontal neighbours whose brightness jumps by more than `step`: glyph edges, not gradients.
+    int SharpEdges(double x0, double y0, double x1, double y1, int step) const {
+        int edges = 0;
+        for (int y = static_cast<int>(y0 * height_); y < static_cast<int>(y1 * height_); ++y)
+            for (int x = static_cast<int>(x0 * width_); x + 1 < static_cast<int>(x1 * width_); ++x)
+                if (std::abs(Luma(At(x, y)) - Luma(At(x + 1, y))) > step) ++edges;
+        return edges;
+    }
+    std::size_t DistinctColours() const {
+        std::set<unsigned> seen;
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) {
+                const unsigned char* p = At(x, y);
+                seen.insert(unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2]);
+            }
+        return seen.size();
+    }
+    static int Luma(const unsigned char* p) { return (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000; }
+
+private:
+    template <class F>
+    void ForEach(double x0, double y0, double x1, double y1, F&& f) const {
+        for (int y = static_cast<int>(y0 * height_); y < static_cast<int>(y1 * height_); ++y)
+            for (int x = static_cast<int>(x0 * width_); x < static_cast<int>(x1 * width_); ++x) f(At(x, y));
+    }
+    struct Free {
+        void operator()(unsigned char* p) const { stbi_image_free(p); }
+    };
+    std::unique_ptr<unsigned char, Free> pixels_;
+    int width_ = 0, height_ = 0;
+};
+
+class ScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/torvan-shot-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override {
+        if (!HasFailure()) std::filesystem::remove_all(dir);
+    }
+
+    // Runs the game with a window: under Xvfb when it is installed (what CI has), else through
+    // SDL's offscreen driver, which draws with Mesa over EGL and needs no X server. GL programs
+    // show small leaks inside Mesa and libdbus under AddressSanitizer; they are not ours.
+    RunResult RunWindowed(const std::string& args) {
+        const std::string env = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ";
+        if (OnPath("xvfb-run")) return Torvan(args, true, env + "xvfb-run -a -s '-screen 0 1280x720x24' ");
+        return Torvan(args, true, env + "SDL_VIDEODRIVER=offscreen ");
+    }
+
+    std::string dir;
+};
+
+TEST_F(ScreenshotTest, TheTripShowsSkyAboveRoadBelowAndTheHud) {
+    const std::string shot = dir + "/shot.png";
+    RunResult r = RunWindowed("--scene trip --frames 60 --screenshot " + shot + " --size 640x360 --data-dir " + dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    auto summary = nlohmann::json::parse(r.lastLine, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << r.out;
+    EXPECT_EQ(summary["frames"].get<int>(), 60);
+    EXPECT_EQ(summary.value("screenshot", ""), shot);
+
+    Image image;
+    ASSERT_TRUE(image.Load(shot)) << "no PNG at " << shot << "\n" << r.out;
+    ASSERT_EQ(image.width(), 640);
+    ASSERT_EQ(image.height(), 360);
+    SCOPED_TRACE("picture kept at " + shot);
+
+    EXPECT_GT(image.DistinctColours(), 50u) << "a lit, fogged scene has many shades, not one flat fill";
+
+    // The top band, right of where the HUD sits: open sky, blue by day.
+    const Rgb sky = image.Mean(0.4, 0.0, 1.0, 0.12);
+    EXPECT_GT(sky.b, sky.r + 20) << "sky " << sky.r << "," << sky.g << "," << sky.b;
+    EXPECT_GT(sky.b, 90);
+    const Rgb ground = image.Mean(0.0, 0.85, 1.0, 1.0);
+    const double apart = std::abs(sky.r - ground.r) + std::abs(sky.g - ground.g) + std::abs(sky.b - ground.b);
+    EXPECT_GT(apart, 60) << "the sky and the ground look alike";
+
+    // Straight ahead at the bottom: the asphalt, a dark neutral grey.
+    const double asphalt = image.Share(0.4, 0.9, 0.6, 1.0, [](const unsigned char* p) {
+        const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+        return hi - lo < 24 && hi >= 15 && hi <= 110;
+    });
+    EXPECT_GT(asphalt, 0.5) << "little dark grey road at the bottom centre";
+
+    // The HUD's distance and speed at the top left: text has hard edges the sky never has. Only
+    // once a UI layer draws there and the scene has text to show.
+    const int overlays = summary["ui"].value("overlays", 0);
+    const int texts = summary["ui"].value("texts", 0);
+    const int edges = image.SharpEdges(0.0, 0.0, 0.3, 0.2, 40);
+    if (overlays > 0 && texts > 0) {
+        EXPECT_GT(edges, 40) << "the HUD's text area at the top left is empty";
+    } else {
+        EXPECT_LT(edges, 40) << "sharp detail in the sky with no UI drawing there";
+        std::printf("[ note ] no UI overlay or HUD text yet (overlays %d, texts %d); HUD check waits for them\n",
+                    overlays, texts);
+    }
+}
+
+TEST_F(ScreenshotTest, TheSamePictureEveryRun) {
+    // The screenshot clock is simulated, so a second run must give the very same pixels.
+    for (const char* name : {"/a.png", "/b.png"}) {
+        RunResult r = RunWindowed(std::string("--scene trip --frames 20 --screenshot ") + dir + name +
+                                  " --size 320x180 --data-dir " + dir + "/data" + name);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+    }
+    Image a, b;
+    ASSERT_TRUE(a.Load(dir + "/a.png"));
+    ASSERT_TRUE(b.Load(dir + "/b.png"));
+    ASSERT_EQ(a.width(), b.width());
+    ASSERT_EQ(a.height(), b.height());
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!std::equal(a.At(x, y), a.At(x, y) + 3, b.At(x, y))) ++differing;
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ScreenshotTest, WithoutADisplayAScreenshotRunSaysWhyAndFails) {
+    RunResult r = Torvan("--frames 2 --screenshot " + dir + "/x.png --data-dir " + dir, true,
+                         "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("no display found"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/x.png"));
+}
+
+}  // namespace

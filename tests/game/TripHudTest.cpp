@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+#include "game/hud/GUIManager.h"
+#include "game/profile/GameData.h"
+#include "game/profile/Strings.h"
+#include "game/scenes/TripHud.h"
+#include "game/scenes/TripScene.h"
+#include "game/trip/CarController.h"
+#include "game/trip/GameManager.h"
+#include "game/trip/TutorialOverlay.h"
+
+using namespace torvan;
+
+namespace {
+
+// The real trip scene with its HUD, headless, past the trips that start tutorials on their own,
+// so each test starts the tutorial it wants.
+class TripHudTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameData::Instance()->SetTutorialNumber(10);
+        engine.CreateScene("Trip", [](Scene& s) {
+            BuildTripScene(s, GameOptions{.noConsumption = true});  // the trip builds its HUD
+        });
+        input = &InputSystem::Get().CreateSource<ScriptedInputSource>();
+        hud = GUIManager::Instance.Get();
+        ASSERT_NE(hud, nullptr);
+        ASSERT_NE(hud->GetComponent<Canvas>(), nullptr) << "the HUD controller sits on the HUD canvas";
+        car = GameManager::Dravo_CarController.Get();
+        ASSERT_NE(car, nullptr);
+        overlay = TutorialOverlay::Instance.Get();
+        ASSERT_NE(overlay, nullptr);
+        engine.Frame();
+    }
+
+    static GameObject* Named(const char* name) {
+        GameObject* o = GameObject::Find(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o;
+    }
+    // Where the player sees an object, in screen pixels.
+    static Vector2 ScreenCentre(GameObject* o) {
+        const auto* rt = o->GetComponent<RectTransform>();
+        return rt->canvas()->CanvasToScreen(rt->WorldRect().center());
+    }
+    // A mouse click on what the player sees there (a mouse, so the touch controls stay off).
+    static void ClickOn(const char* name) {
+        const Vector2 at = ScreenCentre(Named(name));
+        UISystem::Get().PointerDown(UISystem::kMousePointer, at);
+        UISystem::Get().PointerUp(UISystem::kMousePointer, at);
+    }
+    // A HUD button the way the next issue's car and item buttons will be made.
+    Button* AddHudButton(const char* name, Vector2 position, int* clicks) {
+        GameObject* o = GameObject::Create(name);
+        o->transform()->SetParent(hud->transform(), false);
+        o->AddComponent<RectTransform>()->Place(Vector2(0, 0), position, Vector2(200, 120));
+        o->AddComponent<Image>();
+        auto* b = o->AddComponent<Button>();
+        b->onClick.AddListener([clicks] { ++*clicks; });
+        return b;
+    }
+    bool ViewShowing() const {
+        return Named("TutorialCanvas")->transform()->Find("TutorialView")->gameObject()->activeSelf();
+    }
+
+    Engine engine;
+    ScriptedInputSource* input = nullptr;
+    GUIManager* hud = nullptr;
+    CarController* car = nullptr;
+    TutorialOverlay* overlay = nullptr;
+};
+
+TEST_F(TripHudTest, ShowsTheProfilesMilesAndTheCarsKmh) {
+    EXPECT_EQ(Named("DistanceText")->GetComponent<Text>(), hud->distance.Get());
+    EXPECT_EQ(Named("SpeedText")->GetComponent<Text>(), hud->speed.Get());
+
+    GameData::Instance()->SetDistanceTravelled(20278);  // 12.6 miles
+    engine.Simulate(1.0);
+    EXPECT_EQ(hud->distance->text, "Distance: 13 Miles");
+    EXPECT_EQ(hud->speed->text, "0\\KMH") << "parked";
+
+    input->SetDriving(1, 0, 0, false);
+    engine.Simulate(8.0);
+    const std::string shown = hud->speed->text;
+    ASSERT_GT(shown.size(), 4u);
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\\KMH");
+    const int kmh = std::stoi(shown);
+    EXPECT_GT(kmh, 20) << "eight seconds of full throttle";
+    EXPECT_LE(std::abs(kmh - car->speed()), 0.5f) << "the car's own speed, rounded";
+
+    GameData::Instance()->SetDistanceTravelled(24000);  // 14.9 miles
+    engine.Frame();
+    EXPECT_EQ(hud->distance->text, "Distance: 15 Miles");
+}
+
+TEST_F(TripHudTest, OutOfFluidNoticeShowsTheCarsMessageAndOkPutsItAway) {
+    GameObject* notice = hud->notEnoughFuel.Get();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->activeSelf());
+    EXPECT_EQ(UISystem::Get().Raycast(ScreenCentre(notice)), nullptr) << "hidden, it takes no taps";
+
+    car->useFuelConsumption = true;
+    car->fuel = 0.0001f;
+    input->SetDriving(1, 0, 0, false);
+    engine.Simulate(1.0);
+    ASSERT_TRUE(notice->activeSelf()) << "the car ran dry";
+    EXPECT_EQ(hud->fuelTitle->text, Strings::LOW_GASOLINE_TITLE);
+    EXPECT_EQ(hud->fuelDescription->text, Strings::LOW_GASOLINE_DESC);
+    EXPECT_TRUE(hud->fuelTitle->gameObject()->activeInHierarchy());
+
+    ClickOn("FuelOkButton");
+    EXPECT_FALSE(notice->activeSelf());
+}
+
+TEST_F(TripHudTest, TutorialViewFollowsTheOverlayAndItsButtonsWorkThroughTheInputLayer) {
+    TutorialOverlay::SetSkippable(true);
+    TutorialOverlay::Start("Wanderlands");
+    engine.Frame();
+    ASSERT_TRUE(ViewShowing());
+    auto* stepText = Named("TutorialText")->GetComponent<Text>();
+    EXPECT_EQ(stepText->text, overlay->CurrentStep()->text);
+    EXPECT_TRUE(Named("TutorialCloseButton")->activeSelf());
+    EXPECT_EQ(GameObject::Find("TutorialHighlight"), nullptr) << "step 1 names no target";
+    EXPECT_EQ(UISystem::Get().Raycast(Vector2(960, 540))->name, "TutorialDim") << "the dim shields the HUD";
+
+    ClickOn("TutorialNextButton");
+    EXPECT_EQ(overlay->StepIndex(), 0) << "the press reaches the overlay through the next frame's input";
+    engine.Frame();
+    ASSERT_EQ(overlay->StepIndex(), 1);
+    EXPECT_EQ(stepText->text, overlay->CurrentStep()->text);
+    // Step 2 frames the distance text, and the popup keeps clear of it.
+    GameObject* highlight = Named("TutorialHighlight");
+    const Rect frame = highlight->GetComponent<RectTransform>()->WorldRect();
+    const Rect distance = Named("DistanceText")->GetComponent<RectTransform>()->WorldRect();
+    EXPECT_TRUE(frame.Contains(distance.min()) && frame.Contains(distance.max() - Vector2(0.01f, 0.01f)));
+    const Rect popup = Named("TutorialPopup")->GetComponent<RectTransform>()->WorldRect();
+    EXPECT_LT(popup.yMax(), distance.yMin());
+    EXPECT_EQ(UISystem::Get().Raycast(ScreenCentre(Named("DistanceText"))), highlight);
+
+    ClickOn("TutorialNextButton");
+    engine.Frame();
+    ASSERT_EQ(overlay->StepIndex(), 2);
+    EXPECT_EQ(GameObject::Find("TutorialHighlight"), nullptr) << "the fuel gauge isn't built yet: no frame";
+
+    // The last step waits for the enter-car button, which isn't on the HUD yet: Next stands in.
+    ClickOn("TutorialNextButton");
+    engine.Frame();
+    ASSERT_EQ(overlay->StepIndex(), 3);
+    ASSERT_FALSE(overlay->ShowsNextButton());
+    ASSERT_TRUE(Named("TutorialNextButton")->activeSelf()) << "never stranded";
+    ClickOn("TutorialNextButton");
+    engine.Frame();
+    EXPECT_FALSE(overlay->IsShowing());
+    EXPECT_EQ(overlay->finished.back(), "Wanderlands");
+
+    // Fading out it no longer takes taps, and at the end it is gone.
+    auto* group = Named("TutorialView")->GetComponent<CanvasGroup>();
+    EXPECT_GT(group->alpha, 0);
+    EXPECT_LT(group->alpha, 1);
+    EXPECT_FLOAT_EQ(group->alpha, overlay->Opacity());
+    GameObject* under = UISystem::Get().Raycast(Vector2(960, 540));
+    EXPECT_TRUE(!under || under->name != "TutorialDim");
+    engine.Simulate(0.5);
+    EXPECT_FALSE(ViewShowing());
+}
+
+TEST_F(TripHudTest, TappingTheFramedTargetReachesItOnlyWhenTheStepAllows) {
+    struct Case {
+        const char* tutorial;
+        int nexts;           // Next taps to reach the step
+        const char* target;  // built on the HUD for the test
+        int clicksAfterTap;
+        bool showingAfterTap;
+    } cases[] = {
+        {"Interact", 0, "InteractButton", 1, true},      // clickable: the button works, Next still needed
+        {"Drop", 1, "DropButton", 0, true},              // not clickable: the frame swallows the tap
+        {"Wanderlands", 3, "EnterCarButton", 1, false},  // clickable and replacing Next: it also ends
+    };
+    float x = 700;
+    for (const Case& c : cases) {
+        int clicks = 0;
+        AddHudButton(c.target, Vector2(x, 300), &clicks);
+        x += 300;
+        TutorialOverlay::SetSkippable(true);
+        TutorialOverlay::Start(c.tutorial);
+        engine.Frame();
+        for (int i = 0; i < c.nexts; ++i) {
+            ClickOn("TutorialNextButton");
+            engine.Frame();
+        }
+        ASSERT_EQ(overlay->CurrentTarget(), GameObject::Find(c.target)) << c.tutorial;
+        engine.Frame();
+        ClickOn(c.target);  // lands on the frame drawn over it
+        engine.Frame();
+        EXPECT_EQ(clicks, c.clicksAfterTap) << c.tutorial;
+        EXPECT_EQ(overlay->IsShowing(), c.showingAfterTap) << c.tutorial;
+        if (overlay->IsShowing()) {
+            ClickOn("TutorialCloseButton");
+            engine.Frame();
+            EXPECT_FALSE(overlay->IsShowing()) << c.tutorial << " closes";
+        }
+        engine.Simulate(0.5);
+    }
+}
+
+}  // namespace
