@@ -135,12 +135,16 @@ int main(int argc, char** argv) {
             engine->Frame();
         }
     } else if (screenshot) {
-        const int64_t frames = cl.frames.value_or(60);
+        const int64_t frames =
+            cl.frames ? *cl.frames
+                      : cl.seconds ? static_cast<int64_t>(std::ceil(*cl.seconds / options.frameDelta - 1e-9)) : 60;
+        // Only the picture taken is drawn: the frames before it run at simulation speed, so a
+        // screenshot ten minutes into a trip (night) takes seconds. Drawing touches no game state.
         for (int64_t i = 0; i < frames && !engine->quitRequested(); ++i) {
             if (g_stopRequested) engine->Quit();
+            window->SetRendering(i + 1 == frames);
             window->PumpEvents();
             engine->Frame();
-            if (i + 1 < frames) window->Present();
         }
         if (!window->SaveScreenshot(cl.screenshot, error)) {
             std::fprintf(stderr, "torvan: %s\n", error.c_str());

@@ -75,6 +75,10 @@ void RenderQueue::Build(const RenderSystem& system, const Camera& camera, float 
         MeshRenderer* r = ref.Get();
         if (!r || !r->mesh || !r->isActiveAndEnabled()) continue;
         if (!(mask & (1u << (r->gameObject()->layer & 31)))) continue;
+        // Before the frustum test: every shape in the scene is uploaded up front, so none costs
+        // an upload (or an allocation) the moment it comes into view.
+        const uint32_t geometry = geometry_.Acquire(r->mesh);
+        if (geometry == GeometryCache::kNone) continue;
         const Transform* t = r->transform();
         const Matrix4x4 world = Matrix4x4::TRS(t->position(), t->rotation(), t->lossyScale());
         const Bounds& local = r->mesh->bounds();
@@ -87,8 +91,6 @@ void RenderQueue::Build(const RenderSystem& system, const Camera& camera, float 
             ++culled_;
             continue;
         }
-        const uint32_t geometry = geometry_.Acquire(r->mesh);
-        if (geometry == GeometryCache::kNone) continue;
         const Material* material = r->sharedMaterials.empty() ? nullptr : r->sharedMaterials.front().get();
         items_.push_back({material, RankOf(material), geometry, static_cast<uint32_t>(items_.size()),
                           IsTransparent(material), extents.magnitude(), world});

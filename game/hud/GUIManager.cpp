@@ -57,6 +57,7 @@ void GUIManager::Update() {
     // Without the car there is nothing to report, and the texts keep what they last showed.
     CarController* car = GameManager::Dravo_CarController.Get();
     if (!car) return;
+    HandleButtons(car);
     if (Text* t = distance.Get()) {
         const GameData* profile = GameData::Instance();
         const double miles = profile ? static_cast<double>(profile->DistanceTravelled()) / 1609.34 : 0.0;
@@ -78,6 +79,33 @@ void GUIManager::Update() {
     OfferQuests();
     UpdateAdvice(carSpeed);
     Show(infoPopup, car->canControl);
+}
+
+// The HUD's buttons press names in the input layer (so do the keyboard and the autopilot); a
+// press counts only while its button is on screen.
+void GUIManager::HandleButtons(CarController* car) {
+    GameManager* gm = GameManager::Instance.Get();
+    const bool driving = car->canControl;
+    bool nearCar = false;
+    if (gm && !driving)
+        if (GameObject* player = gm->Player.Get(); player && player->activeInHierarchy() && gm->exitPosition)
+            nearCar = Vector3::Distance(player->transform()->position(), gm->exitPosition->position()) <= enterCarDistance;
+    Show(enterCarBtn, nearCar);
+    Show(exitCarBtn, driving);
+
+    auto pressed = [](const char* name, const Ref<GameObject>& button) {
+        const bool press = Input::ConsumeButtonPress(name);
+        const GameObject* b = button.Get();
+        return press && (!b || b->activeInHierarchy());
+    };
+    if (pressed("EnterCar", enterCarBtn) && nearCar) EnterCar();
+    if (pressed("ExitCar", exitCarBtn) && driving) ExitCar();
+    if (interactBtn && pressed("Interact", interactBtn)) OnInteract();
+    if (dropBtn && pressed("Drop", dropBtn)) OnDrop();
+    if (Input::ConsumeButtonPress("Pause")) TogglePause();
+    if (!driving)
+        for (int i = 0; i < 5; ++i)
+            if (Input::ConsumeButtonPress("Weapon" + std::to_string(i))) SelectWeapon(i);
 }
 
 void GUIManager::OfferQuests() {
@@ -160,6 +188,12 @@ Routine GUIManager::HungerProcess() {
 void GUIManager::OnPause(float pause) {
     Engine::Current()->time().timeScale = pause;
     // The ads manager joins with the ads; until then pausing only stops the clock.
+}
+
+void GUIManager::TogglePause() {
+    const bool pausing = Time::timeScale() > 0;
+    Show(pausePanel, pausing);
+    OnPause(pausing ? 0.0f : 1.0f);
 }
 
 void GUIManager::OnRestart() {

@@ -8,6 +8,8 @@
 
 namespace torvan {
 
+class CarController;
+
 /// The trip's HUD controller: each frame it shows the distance, the speed and the three fluid
 /// gauges, picks the one line of advice, and offers the opening quests; it runs the hunger
 /// countdown, pause, restart and back-to-menu, and sends the flying cash and experience amounts.
@@ -27,6 +29,7 @@ public:
     Ref<GameObject> shopPanel;
     Ref<GameObject> failedPanel;
     Ref<GameObject> loading;
+    Ref<GameObject> pausePanel;  ///< shown while paused from the HUD's pause button or key
     Ref<GameObject> infoPopup;
     Ref<GameObject> interactBtn;
     Ref<GameObject> dropBtn;
@@ -76,6 +79,8 @@ public:
     void StartHungerProcess();
     /// Sets the game's time scale: 0 pauses, 1 resumes.
     void OnPause(float pause);
+    /// The pause button: pauses with the pause panel up, or resumes.
+    void TogglePause();
     void OnRestart();
     void OnMainMenu();
 
@@ -98,6 +103,9 @@ public:
     /// Back on foot beside the car.
     void ExitCar();
 
+    /// How near the driver's door (metres) the player must be for the get-in button.
+    float enterCarDistance = 3.5f;
+
     /// Moves an image's fill from `start` to `end` over `time` seconds.
     void StartFillImage(Image* image, float start, float end, float time);
 
@@ -116,6 +124,7 @@ private:
     void SpawnAmount(GameObject* itemTemplate, int amount);
     void UpdateAdvice(float carSpeed);
     void OfferQuests();
+    void HandleButtons(CarController* car);
 
     float fuelValue_ = 0;
     float coolantValue_ = 0;

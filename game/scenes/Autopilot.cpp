@@ -27,6 +27,9 @@ void Autopilot::Update() {
         else
             input_->PressUiButton("TutorialTarget");
     }
+    // On foot beside the car: the get-in button is on screen, so press it.
+    if (GameObject* getIn = GameObject::Find("EnterCarButton"); getIn && getIn->activeInHierarchy())
+        input_->PressUiButton("EnterCar");
     if (!car_) {
         GameObject* found = GameObject::Find(carName);
         car_ = found ? found->transform() : nullptr;

@@ -13,6 +13,9 @@
 #include "engine/ui/TouchControls.h"
 #include "engine/ui/TouchLookArea.h"
 #include "engine/ui/TouchStick.h"
+#include "game/frontend/QuestManager.h"
+#include "game/hud/AutoHide.h"
+#include "game/hud/Cash.h"
 #include "game/hud/GUIManager.h"
 #include "game/hud/TutorialOverlayView.h"
 #include "game/trip/CarController.h"
@@ -238,6 +241,200 @@ void MakeTutorialView(Scene& scene) {
     root->SetActive(false);
 }
 
+
+
+
+// A notice banner in the upper middle that puts itself away.
+GameObject* Notice(Scene& scene, GameObject* hud, const char* name, const char* text, float y = -260) {
+    GameObject* o = Placed(scene, name, hud, Vector2(0.5f, 1), Vector2(0, y), Vector2(820, 90));
+    Paint(o, kNoticePanel, "rounded", false);
+    Label(Stretched(scene, (std::string(name) + "Text").c_str(), o, 10), text, 38, TextAnchor::MiddleCenter,
+          Color::white(), true);
+    o->AddComponent<AutoHide>();
+    o->SetActive(false);
+    return o;
+}
+
+Image* Gauge(Scene& scene, GameObject* panel, const char* name, const char* icon, Color color, float y) {
+    GameObject* row = Placed(scene, name, panel, Vector2(0, 1), Vector2(16, y), Vector2(368, 36));
+    GameObject* symbol = Placed(scene, (std::string(name) + "Icon").c_str(), row, Vector2(0, 0.5f), Vector2(0, 0),
+                                Vector2(36, 36));
+    Paint(symbol, Color::white(), icon, false);
+    GameObject* back = Placed(scene, (std::string(name) + "Back").c_str(), row, Vector2(1, 0.5f), Vector2(0, 0),
+                              Vector2(310, 24));
+    Paint(back, Color(1, 1, 1, 0.15f), "rounded", false)->cornerRadius = 10;
+    GameObject* fill = Stretched(scene, (std::string(name) + "Fill").c_str(), back);
+    Image* bar = Paint(fill, color, "rounded", false);
+    bar->cornerRadius = 10;
+    bar->fillMethod = FillMethod::Horizontal;
+    return bar;
+}
+
+GameObject* Panel(Scene& scene, GameObject* hud, const char* name, const char* title, Vector2 size) {
+    GameObject* o = Placed(scene, name, hud, Vector2(0.5f, 0.5f), Vector2(0, 0), size);
+    Paint(o, kNoticePanel, "rounded");
+    GameObject* t = Placed(scene, (std::string(name) + "Title").c_str(), o, Vector2(0.5f, 1), Vector2(0, -24),
+                           Vector2(size.x - 60, 80));
+    Label(t, title, 56, TextAnchor::MiddleCenter, kAccent, true);
+    o->SetActive(false);
+    return o;
+}
+
+// Gauges, hunger, advice, cash, the item and car buttons, weapons, pause and failure, notices,
+// the quest list and the flying amounts.
+void MakeSurvivalHud(Scene& scene, GameObject* hud, GUIManager& gui) {
+    GameObject* gauges = Placed(scene, "FuelGauge", hud, Vector2(0, 1), Vector2(24, -184), Vector2(400, 160));
+    Paint(gauges, kPanel, "rounded", false);
+    gui.fuelBar = Gauge(scene, gauges, "GasolineGauge", "fuel", Color(0.95f, 0.75f, 0.2f, 1), -16);
+    gui.engineOilBar = Gauge(scene, gauges, "EngineOilGauge", "oil", Color(0.55f, 0.4f, 0.2f, 1), -62);
+    gui.coolantBar = Gauge(scene, gauges, "CoolantGauge", "coolant", Color(0.3f, 0.7f, 0.95f, 1), -108);
+
+    GameObject* food = Placed(scene, "HungerPanel", hud, Vector2(0, 1), Vector2(24, -360), Vector2(260, 70));
+    Paint(food, kPanel, "rounded", false);
+    Paint(Placed(scene, "HungerIcon", food, Vector2(0, 0.5f), Vector2(14, 0), Vector2(44, 44)), Color::white(), "food",
+          false);
+    gui.hungerText = Label(Placed(scene, "HungerText", food, Vector2(1, 0.5f), Vector2(-14, 0), Vector2(180, 60)),
+                           "100 / 100", 36, TextAnchor::MiddleRight, Color::white(), true);
+
+    GameObject* info = Placed(scene, "InfoPopup", hud, Vector2(0.5f, 1), Vector2(0, -24), Vector2(960, 84));
+    Paint(info, kPanel, "rounded", false);
+    gui.infoDesc = Label(Stretched(scene, "InfoDesc", info, 12), "Reach the Border of Torvan!", 40,
+                         TextAnchor::MiddleCenter, Color::white(), true);
+    gui.infoPopup = info;
+
+    GameObject* money = Placed(scene, "CashPanel", hud, Vector2(1, 1), Vector2(-24, -24), Vector2(300, 70));
+    Paint(money, kPanel, "rounded", false);
+    Paint(Placed(scene, "CashIcon", money, Vector2(0, 0.5f), Vector2(14, 0), Vector2(44, 44)), Color::white(), "cash",
+          false);
+    gui.cash = Label(Placed(scene, "CashText", money, Vector2(1, 0.5f), Vector2(-16, 0), Vector2(220, 60)), "0", 38,
+                     TextAnchor::MiddleRight, Color(0.5f, 1, 0.5f, 1), true);
+    money->AddComponent<torvan::CashUpdater>();
+    GameObject* xp = Placed(scene, "XpPanel", hud, Vector2(1, 1), Vector2(-24, -104), Vector2(300, 70));
+    Paint(xp, kPanel, "rounded", false);
+    Paint(Placed(scene, "XpIcon", xp, Vector2(0, 0.5f), Vector2(14, 0), Vector2(44, 44)), Color::white(), "xp", false);
+    gui.xpText = Label(Placed(scene, "XpText", xp, Vector2(1, 0.5f), Vector2(-16, 0), Vector2(220, 60)), "0", 38,
+                       TextAnchor::MiddleRight, Color(0.6f, 0.8f, 1, 1), true);
+
+    // Flying amounts start in the middle of the screen and glide into the cash panel.
+    GameObject* flyFrom = Placed(scene, "CashItemParent", hud, Vector2(0.5f, 0.5f), Vector2(0, 120), Vector2(10, 10));
+    gui.cashItemParent = flyFrom->transform();
+    for (bool isCash : {true, false}) {
+        GameObject* item = scene.CreatePrefab(isCash ? "CashItem" : "XpItem");
+        item->AddComponent<RectTransform>()->sizeDelta = Vector2(220, 70);
+        auto* amount = item->AddComponent<Cash>();
+        amount->isCash = isCash;
+        amount->amountText = Label(item, "0", 48, TextAnchor::MiddleCenter, Color::white(), true);
+        (isCash ? gui.cashItem : gui.xpItem) = item;
+    }
+
+    GameObject* buttons = Placed(scene, "ActionButtons", hud, Vector2(1, 0.5f), Vector2(-40, 60), Vector2(240, 420));
+    gui.interactBtn = MakeButton(scene, "InteractButton", buttons, Vector2(0.5f, 1), Vector2(0, 0), Vector2(240, 110),
+                                 "Use", "Interact")->gameObject();
+    gui.dropBtn = MakeButton(scene, "DropButton", buttons, Vector2(0.5f, 1), Vector2(0, -130), Vector2(240, 110),
+                             "Drop", "Drop")->gameObject();
+    gui.enterCarBtn = MakeButton(scene, "EnterCarButton", buttons, Vector2(0.5f, 0), Vector2(0, 30),
+                                 Vector2(240, 110), "Get In", "EnterCar")->gameObject();
+    gui.exitCarBtn = MakeButton(scene, "ExitCarButton", buttons, Vector2(0.5f, 0), Vector2(0, 30), Vector2(240, 110),
+                                "Get Out", "ExitCar")->gameObject();
+    for (const Ref<GameObject>& b : {gui.interactBtn, gui.dropBtn, gui.enterCarBtn, gui.exitCarBtn}) b->SetActive(false);
+
+    GameObject* details = Placed(scene, "DetailsText", hud, Vector2(0.5f, 0), Vector2(0, 200), Vector2(520, 110));
+    gui.datailsText = Label(details, "", 36, TextAnchor::MiddleCenter, Color::white(), true);
+
+    GameObject* weapons = Placed(scene, "WeaponBar", hud, Vector2(0.5f, 0), Vector2(0, 30), Vector2(660, 110));
+    Paint(weapons, kPanel, "rounded", false);
+    const char* names[] = {"Knife", "Blowgun", "Crossbow", "Shotgun", "Rifle"};
+    for (int i = 0; i < 5; ++i) {
+        const std::string button = std::string(names[i]) + "Button";
+        const std::string input = "Weapon" + std::to_string(i);
+        auto* b = MakeButton(scene, button.c_str(), weapons, Vector2(0, 0.5f), Vector2(12 + i * 130.0f, 0),
+                             Vector2(120, 90), "", input.c_str(), Color(1, 1, 1, 0.2f));
+        Icon(scene, b->gameObject(), i == 0 ? "knife" : "crosshair", Color::white(), 18);
+    }
+    gui.weaponsBtn = weapons;
+    GameObject* fire = Placed(scene, "FireButton", hud, Vector2(1, 0), Vector2(-80, 340), Vector2(170, 170));
+    Paint(fire, Color(0.85f, 0.2f, 0.15f, 0.7f), "circle");
+    Icon(scene, fire, "crosshair", Color::white(), 36);
+    fire->AddComponent<TouchButton>()->buttonName = "Fire1";
+    gui.fireBtn = fire;
+    fire->SetActive(false);
+
+    MakeButton(scene, "PauseButton", hud, Vector2(1, 1), Vector2(-24, -190), Vector2(100, 100), "", "Pause",
+               Color(1, 1, 1, 0.25f));
+    GameObject* pause = Panel(scene, hud, "PausePanel", "Paused", Vector2(640, 560));
+    MakeButton(scene, "ResumeButton", pause, Vector2(0.5f, 1), Vector2(0, -140), Vector2(420, 100), "Resume", "Pause");
+    Ref<GUIManager> g = &gui;
+    MakeButton(scene, "RestartButton", pause, Vector2(0.5f, 1), Vector2(0, -260), Vector2(420, 100), "Restart", "")
+        ->onClick.AddListener([g] {
+            if (GUIManager* h = g.Get()) h->OnRestart();
+        });
+    MakeButton(scene, "MenuButton", pause, Vector2(0.5f, 1), Vector2(0, -380), Vector2(420, 100), "Menu", "")
+        ->onClick.AddListener([g] {
+            if (GUIManager* h = g.Get()) h->OnMainMenu();
+        });
+    gui.pausePanel = pause;
+    GameObject* failed = Panel(scene, hud, "FailedPanel", "Trip Failed", Vector2(640, 440));
+    MakeButton(scene, "FailedRestartButton", failed, Vector2(0.5f, 1), Vector2(0, -150), Vector2(420, 100), "Restart",
+               "")
+        ->onClick.AddListener([g] {
+            if (GUIManager* h = g.Get()) h->OnRestart();
+        });
+    MakeButton(scene, "FailedMenuButton", failed, Vector2(0.5f, 1), Vector2(0, -270), Vector2(420, 100), "Menu", "")
+        ->onClick.AddListener([g] {
+            if (GUIManager* h = g.Get()) h->OnMainMenu();
+        });
+    gui.failedPanel = failed;
+    GameObject* loading = Stretched(scene, "Loading", hud);
+    Paint(loading, Color(0, 0, 0, 0.9f));
+    Label(Stretched(scene, "LoadingText", loading), "Loading...", 60, TextAnchor::MiddleCenter, Color::white(), true);
+    loading->SetActive(false);
+    gui.loading = loading;
+
+    gui.dropFirst = Notice(scene, hud, "DropFirst", "Drop what you are carrying first");
+    gui.dropWeapon = Notice(scene, hud, "DropWeapon", "Put your weapon away first");
+    gui.notEnoughCash = Notice(scene, hud, "NotEnoughCash", "Not enough cash");
+    gui.animalKilled = Notice(scene, hud, "AnimalKilled", "Animal killed!");
+    gui.questStarted = Notice(scene, hud, "QuestStarted", "Quest started", -360);
+    gui.questCompleted = Notice(scene, hud, "QuestCompleted", "Quest completed!", -360);
+    GameObject* damage = Stretched(scene, "DamageEffect", hud);
+    Paint(damage, Color(0.8f, 0, 0, 0.35f), "", false);
+    damage->AddComponent<AutoHide>()->seconds = 0.4f;
+    damage->SetActive(false);
+    gui.damageEffect = damage;
+
+    // The quest list down the left side.
+    GameObject* list = Placed(scene, "QuestList", hud, Vector2(0, 0.5f), Vector2(24, -60), Vector2(520, 420));
+    Paint(list, kPanel, "rounded", false);
+    Label(Placed(scene, "QuestListTitle", list, Vector2(0.5f, 1), Vector2(0, -10), Vector2(480, 60)), "Quests", 38,
+          TextAnchor::MiddleLeft, kAccent, true);
+    auto* quests = list->AddComponent<QuestManager>();
+    GameObject* indicator = Placed(scene, "QuestIndicator", list, Vector2(1, 1), Vector2(-16, -16), Vector2(36, 36));
+    Paint(indicator, kAccent, "circle", false);
+    indicator->SetActive(false);
+    quests->indicator = indicator;
+    const char* goals[] = {"Refuel the car", "Eat some meat", "Top up the engine oil", "Top up the coolant",
+                           "Sleep in a camp at night"};
+    for (int i = 0; i < QuestManager::TOTAL_QUESTS; ++i) {
+        const std::string name = "Quest" + std::to_string(i);
+        GameObject* entry = Placed(scene, name.c_str(), list, Vector2(0, 1), Vector2(16, -80 - i * 66.0f),
+                                   Vector2(488, 60));
+        Label(Placed(scene, (name + "Goal").c_str(), entry, Vector2(0, 0.5f), Vector2(0, 0), Vector2(300, 56)),
+              goals[i], 28, TextAnchor::MiddleLeft, Color::white());
+        auto* b = MakeButton(scene, (name + "Button").c_str(), entry, Vector2(1, 0.5f), Vector2(0, 0),
+                             Vector2(180, 52), "", "", Color(1, 1, 1, 0.2f));
+        auto* q = entry->AddComponent<Quest>();
+        q->QuestID = i;
+        q->button = b;
+        q->statusText = Label(Stretched(scene, (name + "Status").c_str(), b->gameObject()), "Coming Soon", 26,
+                              TextAnchor::MiddleCenter, Color::white(), true);
+        Ref<Quest> quest = q;
+        b->onClick.AddListener([quest] {
+            if (Quest* qq = quest.Get()) qq->StartQuest();
+        });
+        quests->Quests.push_back(q);
+    }
+}
+
 }  // namespace
 
 void BuildTripHud(Scene& scene) {
@@ -246,6 +443,7 @@ void BuildTripHud(Scene& scene) {
     auto* gui = hud->AddComponent<GUIManager>();
     MakeTouchControls(scene, hud);
     MakeTripPanel(scene, hud, *gui);
+    MakeSurvivalHud(scene, hud, *gui);
     MakeOutOfFluidNotice(scene, hud, *gui);
     MakeTutorialView(scene);
 }

@@ -20,7 +20,11 @@
 #include "engine/vehicle/ChaseCamera.h"
 #include "engine/vehicle/VehicleSetup.h"
 #include "game/hud/GUIManager.h"
+#include "engine/vehicle/EngineSound.h"
 #include "game/scenes/Autopilot.h"
+#include "game/scenes/PlayerBuilder.h"
+#include "game/scenes/SuppliesBuilder.h"
+#include "game/trip/SleepCutscene.h"
 #include "game/scenes/TripHud.h"
 #include "game/trip/CarController.h"
 #include "game/trip/CheckWrongDirection.h"
@@ -223,16 +227,6 @@ PatchParts MakeRoadPatch(Scene& scene, const std::string& name, float z, bool de
         reset->objects.push_back(MakeProp(scene, root, desert, kind, Vector3(x, 0, pz), random.Range(0.0f, 360.0f), p));
     }
 
-    // A roadside filling station on every patch.
-    GameObject* pump = Child(scene, root, "Pump", Vector3(config.roadHalfWidth + 4, 0, 600));
-    auto* pumpCollider = pump->AddComponent<BoxCollider>();
-    pumpCollider->size = Vector3(0.8f, 1.8f, 1.2f);
-    pumpCollider->center = Vector3(0, 0.9f, 0);
-    Draw(Child(scene, pump, "Housing", Vector3(0, 0.9f, 0)), Mesh::Box(Vector3(0.8f, 1.8f, 1.2f)), p.pumpBody);
-    Draw(Child(scene, pump, "Canopy", Vector3(-2, 4.5f, 0)), Mesh::Box(Vector3(7, 0.3f, 6)), p.pole);
-    for (float pz : {-0.4f, 0.4f})
-        Draw(Child(scene, pump, "Nozzle", Vector3(-0.45f, 1.2f, pz)), Mesh::Box(Vector3(0.1f, 0.3f, 0.1f)), p.tyre);
-
     GameObject* trigger = Child(scene, root, "PatchTrigger", Vector3(0, 2, kTriggerZ));
     auto* box = parts.triggerCollider = trigger->AddComponent<BoxCollider>();
     box->isTrigger = true;
@@ -262,7 +256,8 @@ GameObject* MakeCar(Scene& scene, const TripConfig& config, const GameOptions& o
     Draw(Child(scene, trunk, "Panel", Vector3(0, 0, -0.35f)), Mesh::Box(Vector3(1.7f, 0.05f, 0.7f)), p.carPaint);
     GameObject* cap = Child(scene, body, "FuelCap", Vector3(-0.92f, 0.15f, -1.5f));
     Draw(Child(scene, cap, "Lid", Vector3(0, 0, -0.1f)), Mesh::Box(Vector3(0.04f, 0.18f, 0.2f)), p.pole);
-    Child(scene, car, "ExitPosition", Vector3(-2.2f, 0, 0.3f));
+    // Where the player stands after getting out: the body's centre, half its height up.
+    Child(scene, car, "ExitPosition", Vector3(-2.2f, PLAYER_HEIGHT * 0.5f, 0.3f));
 
     VehicleSetup setup;
     auto* controller = setup.Apply<CarController>(*car);
@@ -273,9 +268,9 @@ GameObject* MakeCar(Scene& scene, const TripConfig& config, const GameOptions& o
             Draw(tyre, Mesh::Cylinder(setup.wheelRadius, 0.25f, 16), p.tyre);
         }
     }
-    // The player starts at the wheel until getting out on foot arrives.
-    controller->canControl = true;
-    controller->engineRunningAtStart = true;
+    controller->canControl = false;
+    controller->engineRunningAtStart = false;
+    car->AddComponent<EngineSound>();
     const bool consume = !options.noConsumption;
     controller->useFuelConsumption = consume;
     controller->useEngineOilConsumption = consume;
@@ -317,7 +312,10 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
 
     GameObject* car = MakeCar(scene, config, options, palette);
 
+    // The driving set: the chase camera (the on-screen pedals follow the car by themselves).
+    GameObject* carControls = scene.CreateGameObject("CarControls");
     GameObject* cameraObject = scene.CreateGameObject("Main Camera");
+    cameraObject->transform()->SetParent(carControls->transform());
     cameraObject->tag = "MainCamera";
     cameraObject->AddComponent<Camera>();
     auto* chase = cameraObject->AddComponent<ChaseCamera>();
@@ -329,6 +327,34 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     GameObject* managerObject = scene.CreateGameObject("GameManager");
     managerObject->AddComponent<ObjectPool>();
     auto* gm = managerObject->AddComponent<GameManager>();
+
+    // The trip begins on foot beside the driver's door, with the engine off.
+    MakeCarInteractions(scene, car, gm);
+    MakePumpStation(scene, desert.root, gm);
+    MakePumpStation(scene, forest.root, gm);
+    MakeItemTemplates(scene, gm);
+    const Transform* door = car->transform()->GetChild(1);
+    GameObject* player = MakePlayer(scene, door->position() - Vector3(0, PLAYER_HEIGHT * 0.5f, 0));
+    player->transform()->SetRotation(car->transform()->rotation());
+    if (Transform* cam = player->transform()->Find("PlayerCamera")) cam->gameObject()->tag = "MainCamera";
+    if (Transform* hand = player->transform()->Find("PlayerCamera/pickablesParent")) {
+        gm->pickablesParent = hand;
+        MakeInteractionTrigger(hand->gameObject(), gm);
+    }
+    gm->PlayerControls = player;
+    gm->CarControls = carControls;
+    carControls->SetActive(false);
+
+    // The night in the tent.
+    GameObject* sleep = scene.CreateGameObject("SleepCutscene");
+    GameObject* sleepCam = scene.CreateGameObject("SleepCamera");
+    sleepCam->transform()->SetParent(sleep->transform());
+    sleepCam->tag = "MainCamera";
+    sleepCam->AddComponent<Camera>();
+    sleep->AddComponent<SleepCutscene>()->sleepCamera = sleepCam->transform();
+    sleep->SetActive(false);
+    gm->sleepCam = sleepCam;
+    gm->sleepCutscene = sleep;
     gm->dayNightCircleTime = config.dayNightCircleTime;
     gm->desertFog = config.desertFog;
     gm->forestFog = config.forestFog;

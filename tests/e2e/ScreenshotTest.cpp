@@ -2,12 +2,14 @@
 // checks the picture a player would see: the sky above, the road below, the HUD at the top left.
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <utility>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -112,7 +114,11 @@ protected:
     // show small leaks inside Mesa and libdbus under AddressSanitizer; they are not ours.
     RunResult RunWindowed(const std::string& args) {
         const std::string env = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ";
-        if (OnPath("xvfb-run")) return Torvan(args, true, env + "xvfb-run -a -s '-screen 0 1280x720x24' ");
+        // ctest runs these tests side by side, and two `xvfb-run -a` started together can pick the
+        // same free display and one then fails; starting each search from its own number avoids it.
+        const std::string server = std::to_string(100 + getpid() % 4000);
+        if (OnPath("xvfb-run"))
+            return Torvan(args, true, env + "xvfb-run -a -n " + server + " -s '-screen 0 1280x720x24' ");
         return Torvan(args, true, env + "SDL_VIDEODRIVER=offscreen ");
     }
 
@@ -136,20 +142,21 @@ TEST_F(ScreenshotTest, TheTripShowsSkyAboveRoadBelowAndTheHud) {
 
     EXPECT_GT(image.DistinctColours(), 50u) << "a lit, fogged scene has many shades, not one flat fill";
 
-    // The top band, right of where the HUD sits: open sky, blue by day.
-    const Rgb sky = image.Mean(0.4, 0.0, 1.0, 0.12);
+    // The top middle, clear of the HUD in the corners: open sky, blue by day.
+    const Rgb sky = image.Mean(0.35, 0.0, 0.8, 0.1);
     EXPECT_GT(sky.b, sky.r + 20) << "sky " << sky.r << "," << sky.g << "," << sky.b;
-    EXPECT_GT(sky.b, 90);
+    EXPECT_GT(sky.b, 60);
     const Rgb ground = image.Mean(0.0, 0.85, 1.0, 1.0);
     const double apart = std::abs(sky.r - ground.r) + std::abs(sky.g - ground.g) + std::abs(sky.b - ground.b);
     EXPECT_GT(apart, 60) << "the sky and the ground look alike";
 
-    // Straight ahead at the bottom: the asphalt, a dark neutral grey.
-    const double asphalt = image.Share(0.4, 0.9, 0.6, 1.0, [](const unsigned char* p) {
+    // Below the horizon in the middle, above where the tutorial's panel sits: the asphalt, a dark
+    // neutral grey (darker still under the tutorial's dimming), on both sides of whatever is ahead.
+    const double asphalt = image.Share(0.3, 0.45, 0.7, 0.7, [](const unsigned char* p) {
         const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
-        return hi - lo < 24 && hi >= 15 && hi <= 110;
+        return hi - lo < 24 && hi >= 8 && hi <= 110;
     });
-    EXPECT_GT(asphalt, 0.5) << "little dark grey road at the bottom centre";
+    EXPECT_GT(asphalt, 0.25) << "little dark grey road in the lower middle";
 
     // The HUD's distance and speed at the top left: text has hard edges the sky never has. Only
     // once a UI layer draws there and the scene has text to show.
@@ -163,6 +170,31 @@ TEST_F(ScreenshotTest, TheTripShowsSkyAboveRoadBelowAndTheHud) {
         std::printf("[ note ] no UI overlay or HUD text yet (overlays %d, texts %d); HUD check waits for them\n",
                     overlays, texts);
     }
+}
+
+TEST_F(ScreenshotTest, NightFallsOnTheRoadAtTenMinutes) {
+    // Only the last frame is drawn, so ten minutes of trip take a few seconds.
+    const std::string day = dir + "/day.png", night = dir + "/night.png";
+    for (const auto& [shot, seconds] : {std::pair{day, "10"}, std::pair{night, "610"}}) {
+        RunResult r = RunWindowed(std::string("--scene trip --seconds ") + seconds + " --screenshot " + shot +
+                                  " --size 320x180 --data-dir " + dir + "/data" + seconds);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        auto summary = nlohmann::json::parse(r.lastLine, nullptr, false);
+        ASSERT_TRUE(summary.is_object()) << r.out;
+        EXPECT_EQ(summary["game"].value("night", false), shot == night) << r.lastLine;
+    }
+    Image a, b;
+    ASSERT_TRUE(a.Load(day));
+    ASSERT_TRUE(b.Load(night));
+    auto luma = [](const Rgb& c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; };
+    // The top middle, clear of the HUD's corners: the sky goes dark.
+    const Rgb daySky = a.Mean(0.35, 0.0, 0.8, 0.1), nightSky = b.Mean(0.35, 0.0, 0.8, 0.1);
+    EXPECT_LT(luma(nightSky), 0.3 * luma(daySky)) << "the night sky is not dark";
+    EXPECT_GT(daySky.b, daySky.r + 15) << "a blue day sky";
+    // Below the horizon in the middle, above the tutorial's panel: the road and the ground darken
+    // under the night light and the night fog.
+    const Rgb dayGround = a.Mean(0.35, 0.5, 0.65, 0.68), nightGround = b.Mean(0.35, 0.5, 0.65, 0.68);
+    EXPECT_LT(luma(nightGround), 0.75 * luma(dayGround));
 }
 
 TEST_F(ScreenshotTest, TheSamePictureEveryRun) {

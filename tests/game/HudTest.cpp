@@ -117,14 +117,39 @@ TEST_F(HudTest, GaugesSwingAtMostTheirRangeInASecondAndTextsShowMilesAndSpeed) {
     EXPECT_EQ(hud->speed->text.substr(hud->speed->text.size() - 4), "\\KMH");
 }
 
-TEST_F(HudTest, InfoPopupShowsOnlyWhileDriving) {
-    EXPECT_TRUE(hud->infoPopup->activeSelf());
-    car->canControl = false;
+TEST_F(HudTest, InfoPopupShowsOnlyWhileDrivingAndTheCarButtonsSwap) {
+    EXPECT_FALSE(hud->infoPopup->activeSelf()) << "the trip begins on foot";
+    hud->enterCarBtn = GameObject::Create("EnterCarButton");
+    hud->exitCarBtn = GameObject::Create("ExitCarButton");
     engine.Frame();
+    EXPECT_TRUE(hud->enterCarBtn->activeSelf()) << "beside the driver's door";
+    EXPECT_FALSE(hud->exitCarBtn->activeSelf());
+    input->PressUiButton("EnterCar");
+    engine.Frame();
+    engine.Frame();
+    EXPECT_TRUE(car->canControl);
+    EXPECT_TRUE(hud->infoPopup->activeSelf()) << "the next frame after getting in";
+    EXPECT_TRUE(hud->exitCarBtn->activeSelf());
+    EXPECT_FALSE(hud->enterCarBtn->activeSelf());
+    EXPECT_FALSE(gm->Player->activeSelf()) << "the on-foot set is put away";
+
+    input->PressUiButton("ExitCar");
+    engine.Frame();
+    engine.Frame();
+    EXPECT_FALSE(car->canControl);
     EXPECT_FALSE(hud->infoPopup->activeSelf());
-    car->canControl = true;
+    EXPECT_TRUE(gm->Player->activeSelf());
+    EXPECT_LT(Vector3::Distance(gm->Player->transform()->position(), gm->exitPosition->position()), 0.3f)
+        << "out at the car's exit point";
+
+    // Walked off: no get-in button.
+    gm->Player->transform()->SetPosition(gm->exitPosition->position() + Vector3(-10, 0, 0));
+    engine.Simulate(0.2);
+    EXPECT_FALSE(hud->enterCarBtn->activeSelf());
+    input->PressUiButton("EnterCar");
     engine.Frame();
-    EXPECT_TRUE(hud->infoPopup->activeSelf());
+    engine.Frame();
+    EXPECT_FALSE(car->canControl) << "a press away from the car does nothing";
 }
 
 TEST_F(HudTest, HungerCountsDownRoundingHalvesToEvenAndFailsAtZero) {

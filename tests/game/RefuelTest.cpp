@@ -52,8 +52,7 @@ TEST_F(RefuelTest, ThePumpChargesWholeLitresAndPoursWhatWasPaidFor) {
         {4, 1000, -150, 6.0, 10, false},
         {4, 60, -60, 2.0, 6, false},               // all the cash buys two whole litres
         {4, 20, std::nullopt, 0.02, 4.02f, true},  // a zero-second fill still lets one frame's worth through
-        {7.5f, 1000, -50, 2.5, 10, false},         // 2.5 litres round to 2 (halves to even), the fill still
-                                                   // takes 2.5 s
+        {7.5f, 1000, -50, 2.5, 10, false},         // 2.5 litres price as 2 (halves to even), pour 2.5 s
         {6.5f, 1000, -100, 3.5, 10, false},        // 3.5 rounds to 4
         {10, 1000, 0, 0.02, 10, false},            // a full tank: nothing flows from the pump
     };

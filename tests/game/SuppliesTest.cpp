@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "engine/physics/SphereCollider.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -265,7 +266,7 @@ TEST_F(InteractionTest, EatingMeatFillsTheFoodAndRemovesTheMeat) {
         bool paid;
     } cases[] = {{-1, false}, {1, true}};
     GameObject* list = GameObject::Create("Quests");
-    auto* quests = list->AddComponent<QuestManager>();
+    list->AddComponent<QuestManager>();
     auto* eatQuest = list->AddComponent<Quest>();
     eatQuest->QuestID = 1;
     for (const Case& c : cases) {
@@ -287,7 +288,6 @@ TEST_F(InteractionTest, EatingMeatFillsTheFoodAndRemovesTheMeat) {
         EXPECT_EQ(eatQuest->isQuestCompleted, c.paid) << c.questIndex;
         Leave();
     }
-    (void)quests;
 }
 
 TEST_F(InteractionTest, ACampSleepsOnceAtNightAndIsPackedOtherwise) {
@@ -469,6 +469,76 @@ TEST(DisableAfterFirstTimeTest, AHintShowsOnItsFirstEnableEverAndNeverAgain) {
     });
     EXPECT_FALSE(hint->activeSelf()) << "remembered by the store, not the object";
     EXPECT_TRUE(other->activeSelf()) << "each object has its own key";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SuppliesBuilderTest, AStationTakesThePlainPumpsPlaceAndWiresItsHoseEnds) {
+    Engine engine;
+    GameManager* gm = nullptr;
+    GameObject* patch = nullptr;
+    PumpStation station;
+    engine.CreateScene("Trip", [&](Scene& s) {
+        gm = s.CreateGameObject("GameManager")->AddComponent<GameManager>();
+        patch = s.CreateGameObject("Patch2");
+        GameObject* plain = s.CreateGameObject("Pump");
+        plain->transform()->SetParent(patch->transform(), false);
+        plain->transform()->SetLocalPosition(Vector3(9, 0, 600));
+        station = MakePumpStation(s, patch, gm);
+    });
+    int pumps = 0;
+    for (int i = 0; i < patch->transform()->childCount(); ++i)
+        if (patch->transform()->GetChild(i)->gameObject()->name == "Pump") ++pumps;
+    EXPECT_EQ(pumps, 1);
+    EXPECT_EQ(station.root->transform()->localPosition(), Vector3(9, 0, 600));
+    for (PickableHandler* nozzle : {station.nozzle1, station.nozzle2}) {
+        ASSERT_NE(nozzle, nullptr);
+        EXPECT_TRUE(nozzle->IsKind(EPickableType::PumpNozzel));
+    }
+    std::vector<int> indices;
+    for (SetPumpIndex* zone : station.root->GetComponentsInChildren<SetPumpIndex>())
+        indices.push_back(zone->index);
+    EXPECT_EQ(indices, (std::vector<int>{1, 2}));
+    EXPECT_EQ(gm->patch2_Pump_Connector1.Get(), station.connector1) << "a patch without \"1\" is forest";
+    EXPECT_EQ(gm->patch2_Pump_Connector2.Get(), station.connector2);
+    EXPECT_EQ(gm->patch1_Pump_Connector1.Get(), nullptr);
+}
+
+TEST(SuppliesBuilderTest, KindRecordsComeFromTheirAssetsOncePerRun) {
+    Engine engine;
+    struct Case {
+        EPickableType kind;
+        float capacity;
+    } cases[] = {{EPickableType::Gasoline, 10}, {EPickableType::EngineOil, 4}, {EPickableType::Coolant, 2}};
+    for (const Case& c : cases) {
+        Pickable* record = LoadPickable(c.kind);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->PickableType, c.kind);
+        EXPECT_FLOAT_EQ(record->TotalCapacity, c.capacity);
+        EXPECT_FLOAT_EQ(record->RemainingCapacity, c.capacity);
+        EXPECT_EQ(LoadPickable(c.kind), record) << "one shared record per kind";
+    }
+    EXPECT_EQ(LoadPickable(EPickableType::Coolant)->Name(), "Coolant");
+}
+
+TEST(SuppliesBuilderTest, ACarMissingPartsGetsOnlyThoseItHas) {
+    Engine engine;
+    CarSupplies made;
+    engine.CreateScene("Trip", [&](Scene& s) {
+        GameObject* car = s.CreateGameObject("PlayerCar");
+        GameObject* body = s.CreateGameObject("Body");
+        body->transform()->SetParent(car->transform(), false);
+        GameObject* cap = s.CreateGameObject("FuelCap");
+        cap->transform()->SetParent(body->transform(), false);
+        made = MakeCarInteractions(s, car, nullptr);
+    });
+    ASSERT_NE(made.interactions, nullptr);
+    ASSERT_EQ(made.interactions->interactions.size(), 1u);
+    EXPECT_EQ(made.interactions->interactions[0].Get(), made.fuelCap);
+    EXPECT_EQ(made.doorLeft, nullptr);
+    EXPECT_NE(made.trunk, nullptr) << "the trunk is the builder's own";
 }
 
 }  // namespace

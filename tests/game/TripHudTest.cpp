@@ -22,6 +22,7 @@
 #include "game/trip/CarController.h"
 #include "game/trip/GameManager.h"
 #include "game/trip/TutorialOverlay.h"
+#include "tests/game/TripTestSupport.h"
 
 using namespace torvan;
 
@@ -85,6 +86,7 @@ protected:
 };
 
 TEST_F(TripHudTest, ShowsTheProfilesMilesAndTheCarsKmh) {
+    torvan::testing::TakeTheWheel(engine, *input);
     EXPECT_EQ(Named("DistanceText")->GetComponent<Text>(), hud->distance.Get());
     EXPECT_EQ(Named("SpeedText")->GetComponent<Text>(), hud->speed.Get());
 
@@ -113,6 +115,7 @@ TEST_F(TripHudTest, OutOfFluidNoticeShowsTheCarsMessageAndOkPutsItAway) {
     EXPECT_FALSE(notice->activeSelf());
     EXPECT_EQ(UISystem::Get().Raycast(ScreenCentre(notice)), nullptr) << "hidden, it takes no taps";
 
+    torvan::testing::TakeTheWheel(engine, *input);
     car->useFuelConsumption = true;
     car->fuel = 0.0001f;
     input->SetDriving(1, 0, 0, false);
@@ -154,15 +157,16 @@ TEST_F(TripHudTest, TutorialViewFollowsTheOverlayAndItsButtonsWorkThroughTheInpu
     ClickOn("TutorialNextButton");
     engine.Frame();
     ASSERT_EQ(overlay->StepIndex(), 2);
-    EXPECT_EQ(GameObject::Find("TutorialHighlight"), nullptr) << "the fuel gauge isn't built yet: no frame";
+    EXPECT_NE(GameObject::Find("TutorialHighlight"), nullptr) << "the fuel gauge is framed";
 
-    // The last step waits for the enter-car button, which isn't on the HUD yet: Next stands in.
+    // The last step waits for a tap on the get-in button, which stands beside the player.
     ClickOn("TutorialNextButton");
     engine.Frame();
     ASSERT_EQ(overlay->StepIndex(), 3);
     ASSERT_FALSE(overlay->ShowsNextButton());
-    ASSERT_TRUE(Named("TutorialNextButton")->activeSelf()) << "never stranded";
-    ClickOn("TutorialNextButton");
+    ASSERT_TRUE(Named("EnterCarButton")->activeInHierarchy());
+    ClickOn("EnterCarButton");
+    engine.Frame();
     engine.Frame();
     EXPECT_FALSE(overlay->IsShowing());
     EXPECT_EQ(overlay->finished.back(), "Wanderlands");
@@ -193,6 +197,8 @@ TEST_F(TripHudTest, TappingTheFramedTargetReachesItOnlyWhenTheStepAllows) {
     float x = 700;
     for (const Case& c : cases) {
         int clicks = 0;
+        // The test's own button stands in for the HUD's, which would act on the trip.
+        if (GameObject* real = GameObject::Find(c.target)) real->name += "OnHud";
         AddHudButton(c.target, Vector2(x, 300), &clicks);
         x += 300;
         TutorialOverlay::SetSkippable(true);

@@ -14,6 +14,7 @@
 #include "game/trip/CheckWrongDirection.h"
 #include "game/trip/GameManager.h"
 #include "game/trip/Patch.h"
+#include "tests/game/TripTestSupport.h"
 
 using namespace torvan;
 
@@ -34,7 +35,8 @@ protected:
         patch1 = GameObject::Find("Patch1");
         patch2 = GameObject::Find("Patch2");
         ASSERT_TRUE(patch1 && patch2);
-        engine.Frame();
+        torvan::testing::TakeTheWheel(engine, *input);
+        ASSERT_TRUE(controller->canControl);
     }
     // Puts the car down at z, still, facing along the road.
     void Teleport(float z) {
@@ -149,6 +151,8 @@ TEST(AutopilotTest, SteersBackIntoItsLaneAndStaysOnTheRoad) {
         GameObject* car = GameObject::Find("PlayerCar");
         car->transform()->SetPosition(Vector3(-3, 0, 30));
         car->transform()->SetEulerAngles(Vector3(0, 20, 0));
+        // The player waits at the moved car's door.
+        GameObject::Find("Player")->transform()->SetPosition(car->transform()->GetChild(1)->position());
     });
     engine.Simulate(40);
     GameObject* car = GameObject::Find("PlayerCar");

@@ -130,6 +130,11 @@ void Window::SetVsync(bool on) {
     }
 }
 
+void Window::SetRendering(bool on) {
+    rendering_ = on;
+    renderer_->SetDrawing(on);
+}
+
 void Window::SetFullscreen(bool on) {
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Log::Warning(std::string("fullscreen switch failed: ") + SDL_GetError());
@@ -227,6 +232,7 @@ void Window::RemoveOverlay(int id) {
 }
 
 void Window::DrawOverlays() {
+    if (!rendering_) return;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();

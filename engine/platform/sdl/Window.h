@@ -113,6 +113,10 @@ public:
     void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
     bool vsync() const { return vsync_; }
     void SetVsync(bool on);
+    /// While off, frames run with nothing drawn: neither the scene nor the overlays (the frames
+    /// leading up to a screenshot, which only needs the last one).
+    bool rendering() const { return rendering_; }
+    void SetRendering(bool on);
 
     /// The framebuffer size in pixels (what GL draws into).
     int drawableWidth() const { return drawableWidth_; }
@@ -166,6 +170,7 @@ private:
     bool fullscreen_ = false;
     bool vsync_ = true;
     bool minimized_ = false;
+    bool rendering_ = true;
     int width_ = 0, height_ = 0;
     int drawableWidth_ = 0, drawableHeight_ = 0;
     float fontScale_ = 0;  // the canvas scale the font atlas was baked for

@@ -38,7 +38,7 @@ uniform vec3 uLightDirection;  // towards the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 out vec4 vColor;
-out float vDistance;
+out vec3 vFromCamera;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     // The cofactor matrix is the inverse transpose up to a positive factor (after the sign fix for
@@ -48,7 +48,9 @@ void main() {
     vec3 n = normalize(cofactor * aNormal * sign(dot(m[0], cross(m[1], m[2]))));
     vec4 albedo = uColor * aColor;
     vColor = vec4(albedo.rgb * (uAmbient + uLightColor * max(dot(n, uLightDirection), 0.0)), albedo.a);
-    vDistance = distance(world.xyz, uCameraPosition);
+    // The offset, not its length: a distance interpolated across a big triangle (the ground is a
+    // few of them) sags towards its corners' and would fog the middle far too much.
+    vFromCamera = world.xyz - uCameraPosition;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -57,17 +59,18 @@ void main() {
 // so no pixel branches on it.
 const char* kMeshFragment = R"(
 in vec4 vColor;
-in float vDistance;
+in vec3 vFromCamera;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;  // linear: 1 / (end - start) and end / (end - start); exponential: density
 out vec4 oColor;
 void main() {
+    float metres = length(vFromCamera);
 #if FOG_MODE == 1
-    float visible = clamp(uFogParams.y - vDistance * uFogParams.x, 0.0, 1.0);
+    float visible = clamp(uFogParams.y - metres * uFogParams.x, 0.0, 1.0);
 #elif FOG_MODE == 2
-    float visible = exp(-uFogParams.z * vDistance);
+    float visible = exp(-uFogParams.z * metres);
 #elif FOG_MODE == 3
-    float d = uFogParams.z * vDistance;
+    float d = uFogParams.z * metres;
     float visible = exp(-d * d);
 #else
     float visible = 1.0;
@@ -170,23 +173,18 @@ GLuint Link(const char* vertex, const char* fragment, const char* what, const st
 
 void SetVec3(GLint location, const Color& c) { glUniform3f(location, c.r, c.g, c.b); }
 
-// Grows a streaming buffer to hold `bytes` (doubling, so it settles), then replaces its content.
+// Replaces a streaming buffer's content. The buffer keeps a size that only grows (doubling, so it
+// settles), and re-specifying it each time orphans last frame's storage instead of waiting on it.
 void Stream(GLuint buffer, std::size_t& capacity, const void* data, std::size_t bytes) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    if (bytes > capacity) {
-        capacity = std::max<std::size_t>(bytes, capacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-    } else {
-        // Orphaning lets the driver hand out fresh storage instead of waiting on the last frame's.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-    }
+    if (bytes > capacity) capacity = std::max<std::size_t>(bytes, capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
 // The light the world is lit by: the sun when it is set and shining, else the first directional light.
-const Light* FindSun(const RenderSystem& system) {
-    const RenderSettingsState& s = const_cast<RenderSystem&>(system).settings();
-    if (const Light* sun = s.sun.Get(); sun && sun->isActiveAndEnabled()) return sun;
+const Light* FindSun(RenderSystem& system) {
+    if (const Light* sun = system.settings().sun.Get(); sun && sun->isActiveAndEnabled()) return sun;
     for (const Ref<Light>& ref : system.lightRefs())
         if (const Light* l = ref.Get(); l && l->type == LightType::Directional && l->isActiveAndEnabled()) return l;
     return nullptr;
@@ -389,6 +387,7 @@ void GLRenderer::Render() {
     stats_.culled = 0;
     stats_.triangles = 0;
     stats_.meshUploads = 0;
+    if (!drawing_) return;
 
     glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);

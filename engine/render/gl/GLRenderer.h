@@ -36,6 +36,9 @@ public:
 
     /// The framebuffer size in pixels the scene is drawn at; the window keeps it current.
     void SetViewport(int width, int height);
+    /// While false, Render draws nothing (and the stats read zero).
+    bool drawing() const { return drawing_; }
+    void SetDrawing(bool on) { drawing_ = on; }
     /// What the last Render drew.
     const RenderStats& stats() const { return stats_; }
     RenderStats& stats() { return stats_; }
@@ -85,6 +88,7 @@ private:
     std::size_t lineCapacity_ = 0;  // bytes
     std::vector<float> lineVertices_;
     int width_ = 1280, height_ = 720;
+    bool drawing_ = true;
     RenderStats stats_;
 };
 

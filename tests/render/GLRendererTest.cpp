@@ -1,0 +1,280 @@
+// The GL renderer drawing small scenes into a real window, read back pixel by pixel: what the
+// render settings and materials say must be what reaches the screen. The window opens through
+// SDL's offscreen driver (EGL and Mesa's software rasteriser), so no X server is needed either.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/sdl/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/gl/RenderStats.h"
+
+using namespace torvan;
+
+namespace {
+
+struct Pixel {
+    int r, g, b;
+};
+
+std::ostream& operator<<(std::ostream& os, const Pixel& p) { return os << "(" << p.r << ", " << p.g << ", " << p.b << ")"; }
+
+Pixel ToPixel(const Color& c) {
+    auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return {channel(c.r), channel(c.g), channel(c.b)};
+}
+
+// Within two steps of 255 per channel: what 8-bit output and interpolation leave of exact maths.
+::testing::AssertionResult Near(const Pixel& actual, const Color& expected, int tolerance = 2) {
+    const Pixel e = ToPixel(expected);
+    if (std::abs(actual.r - e.r) <= tolerance && std::abs(actual.g - e.g) <= tolerance &&
+        std::abs(actual.b - e.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel " << actual << ", expected " << e;
+}
+
+std::shared_ptr<Material> Solid(Color c) {
+    auto m = std::make_shared<Material>("Standard");
+    m->SetColor(c);
+    return m;
+}
+
+// A camera at the origin looking along +Z, a window of 160x90, and nothing else until a test adds it.
+class GLRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // An X server is not needed; a developer's desktop gets no window flashing up either.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        WindowOptions options;
+        options.width = 160;
+        options.height = 90;
+        options.vsync = false;
+        std::string error;
+        window = Window::Open(engine, options, error);
+        ASSERT_TRUE(window) << error;
+        engine.CreateScene("Render", [this](Scene& s) {
+            GameObject* cam = s.CreateGameObject("Main Camera");
+            cam->tag = "MainCamera";
+            camera = cam->AddComponent<Camera>();
+        });
+        RenderSettings::SetFog(false);
+        RenderSettings::SetAmbientLight(Color(0.2f, 0.2f, 0.2f));
+    }
+    void TearDown() override { window.reset(); }
+
+    MeshRenderer* Put(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material, const Vector3& at,
+                      const Vector3& euler = Vector3::zero()) {
+        GameObject* o = engine.activeScene().CreateGameObject("Thing");
+        o->transform()->SetPosition(at);
+        o->transform()->SetEulerAngles(euler);
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->mesh = std::move(mesh);
+        r->SetSharedMaterial(std::move(material));
+        return r;
+    }
+
+    Light* Sun(const Vector3& euler, Color color, float intensity) {
+        GameObject* o = engine.activeScene().CreateGameObject("Sun");
+        o->transform()->SetEulerAngles(euler);
+        auto* l = o->AddComponent<Light>();
+        l->type = LightType::Directional;
+        l->color = color;
+        l->intensity = intensity;
+        return l;
+    }
+
+    // Draws one frame and reads it back.
+    void Draw() {
+        window->PumpEvents();
+        engine.Frame();
+        ASSERT_TRUE(window->ReadPixels(pixels, width, height));
+        window->Present();
+    }
+    Pixel At(float fx, float fy) const {
+        const int x = std::min(width - 1, static_cast<int>(fx * static_cast<float>(width)));
+        const int y = std::min(height - 1, static_cast<int>(fy * static_cast<float>(height)));
+        const uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+    Pixel Centre() const { return At(0.5f, 0.5f); }
+
+    Engine engine;
+    std::unique_ptr<Window> window;
+    Camera* camera = nullptr;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+};
+
+TEST_F(GLRendererTest, ASurfaceShowsItsColourLitByTheSunAndTheAmbientLight) {
+    const Color paint(0.8f, 0.4f, 0.2f);
+    // A wall filling the view, facing the camera.
+    Put(Mesh::Quad(40, 40), Solid(paint), {0, 0, 10});
+    struct Case {
+        const char* name;
+        Vector3 sunEuler;  // the sun shines along its forward
+        float intensity;
+        Color expected;
+    } cases[] = {
+        {"sun straight at the wall", {0, 0, 0}, 0.5f, paint * 0.7f},
+        {"sun at 60 degrees", {0, 60, 0}, 0.5f, paint * (0.2f + 0.5f * 0.5f)},
+        {"sun behind the wall", {0, 180, 0}, 1.0f, paint * 0.2f},
+        {"sun brighter", {0, 0, 0}, 0.8f, paint * 1.0f},
+    };
+    Light* sun = Sun({0, 0, 0}, Color::white(), 1);
+    RenderSettings::SetSun(sun);
+    for (const Case& c : cases) {
+        sun->transform()->SetEulerAngles(c.sunEuler);
+        sun->intensity = c.intensity;
+        Draw();
+        EXPECT_TRUE(Near(Centre(), c.expected)) << c.name;
+    }
+    // With no sun assigned, the first directional light lights the world; with none, only ambient.
+    RenderSettings::SetSun(nullptr);
+    sun->transform()->SetEulerAngles({0, 0, 0});
+    sun->intensity = 0.5f;
+    Draw();
+    EXPECT_TRUE(Near(Centre(), paint * 0.7f)) << "first directional light";
+    sun->SetEnabled(false);
+    Draw();
+    EXPECT_TRUE(Near(Centre(), paint * 0.2f)) << "ambient only";
+}
+
+TEST_F(GLRendererTest, FogBlendsDistantSurfacesIntoTheFogColour) {
+    const Color paint(0.2f, 0.6f, 0.3f);
+    const Color lit = paint * 0.2f;  // ambient only: no light in this scene
+    Put(Mesh::Quad(400, 400), Solid(paint), {0, 0, 100});
+    const Color dusk(0.9f, 0.4f, 0.1f);
+    RenderSettings::SetFogColor(dusk);
+    RenderSettings::SetFogStartDistance(0);
+    RenderSettings::SetFogEndDistance(200);
+    RenderSettings::SetFogDensity(0.01f);
+    struct Case {
+        const char* name;
+        bool fog;
+        FogMode mode;
+        float visible;  // share of the surface's own colour left at 100 m
+    } cases[] = {
+        {"off", false, FogMode::Linear, 1},
+        {"linear, half way from start to end", true, FogMode::Linear, 0.5f},
+        {"exponential", true, FogMode::Exponential, std::exp(-1.0f)},
+        {"exponential squared", true, FogMode::ExponentialSquared, std::exp(-1.0f)},
+    };
+    for (const Case& c : cases) {
+        RenderSettings::SetFog(c.fog);
+        RenderSettings::SetFogMode(c.mode);
+        Draw();
+        EXPECT_TRUE(Near(Centre(), Color::Lerp(dusk, lit, c.visible), 3)) << c.name;
+    }
+    // The fog colour changing (as it does at dusk) shows in the very next frame.
+    RenderSettings::SetFogMode(FogMode::Linear);
+    const Color night(0.05f, 0.08f, 0.15f);
+    RenderSettings::SetFogColor(night);
+    Draw();
+    EXPECT_TRUE(Near(Centre(), Color::Lerp(night, lit, 0.5f), 3));
+}
+
+TEST_F(GLRendererTest, TheSkyIsDrawnFromTheSkyboxMaterial) {
+    auto sky = std::make_shared<Material>("Skybox/Procedural");
+    sky->SetColor("_SkyTint", Color(0.2f, 0.4f, 0.8f));
+    sky->SetColor("_GroundColor", Color(0.6f, 0.5f, 0.3f));
+    sky->SetColor("_Tint", Color::white());
+    sky->SetFloat("_Exposure", 1);
+    RenderSettings::SetSkybox(sky);
+
+    // Straight up is the sky's own colour, straight down the ground colour; the tint and the
+    // exposure multiply both.
+    struct Case {
+        const char* name;
+        float pitch;  // degrees; negative looks up
+        Color tint;
+        float exposure;
+        Color expected;
+    } cases[] = {
+        {"zenith", -90, Color::white(), 1, Color(0.2f, 0.4f, 0.8f)},
+        {"below the horizon", 90, Color::white(), 1, Color(0.6f, 0.5f, 0.3f)},
+        {"zenith, tinted", -90, Color(0.5f, 1, 0.5f), 1, Color(0.1f, 0.4f, 0.4f)},
+        {"zenith, exposed", -90, Color::white(), 1.2f, Color(0.24f, 0.48f, 0.96f)},
+    };
+    for (const Case& c : cases) {
+        camera->transform()->SetEulerAngles({c.pitch, 0, 0});
+        sky->SetColor("_Tint", c.tint);
+        sky->SetFloat("_Exposure", c.exposure);
+        Draw();
+        EXPECT_TRUE(Near(Centre(), c.expected)) << c.name;
+    }
+
+    // A blend towards a night sky (what the day-night cycle does to the shared material) shows at once.
+    auto night = std::make_shared<Material>(*sky);
+    night->SetColor("_SkyTint", Color(0.02f, 0.04f, 0.1f));
+    night->SetFloat("_Exposure", 1);
+    night->SetColor("_Tint", Color::white());
+    camera->transform()->SetEulerAngles({-90, 0, 0});
+    sky->Lerp(*sky, *night, 1);
+    Draw();
+    EXPECT_TRUE(Near(Centre(), Color(0.02f, 0.04f, 0.1f)));
+
+    // Looking at the horizon, the sky above is brighter than the zenith's and differs from the ground.
+    camera->transform()->SetEulerAngles({0, 0, 0});
+    sky->SetColor("_SkyTint", Color(0.2f, 0.4f, 0.8f));
+    Draw();
+    const Pixel high = At(0.5f, 0.05f), low = At(0.5f, 0.95f);
+    EXPECT_GT(high.b, high.r + 40) << high;
+    EXPECT_GT(std::abs(high.b - low.b) + std::abs(high.r - low.r), 60) << high << " vs " << low;
+}
+
+TEST_F(GLRendererTest, FrontFacesShowAndBackFacesAreCulled) {
+    const Color paint(0.9f, 0.9f, 0.1f);
+    RenderSettings::SetAmbientLight(Color::white());
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = Color::black();
+    MeshRenderer* wall = Put(Mesh::Quad(40, 40), Solid(paint), {0, 0, 10});
+    Draw();
+    EXPECT_TRUE(Near(Centre(), paint)) << "a quad facing the camera";
+    wall->transform()->SetEulerAngles({0, 180, 0});
+    Draw();
+    EXPECT_TRUE(Near(Centre(), Color::black())) << "the same quad turned away";
+}
+
+TEST_F(GLRendererTest, ManyCopiesOfOneThingDrawInOneCallAndVanishWhenDestroyed) {
+    RenderSettings::SetAmbientLight(Color::white());
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = Color::black();
+    auto paint = Solid(Color(0.1f, 0.8f, 0.9f));
+    std::vector<MeshRenderer*> posts;
+    // A grid of posts in front of the camera, each with its own mesh object of the same shape.
+    for (int i = 0; i < 40; ++i)
+        posts.push_back(Put(Mesh::Cylinder(0.3f, 2, 12), paint, {(i % 10 - 4.5f) * 1.5f, (i / 10 - 1.5f) * 2.0f, 20}));
+    MeshRenderer* centre = Put(Mesh::Cube(3), paint, {0, 0, 15});
+    Draw();
+    EXPECT_EQ(window->stats().instances, 41);
+    EXPECT_EQ(window->stats().sceneDrawCalls, 2) << "one for the posts, one for the cube";
+    EXPECT_EQ(window->stats().geometries, 2);
+    EXPECT_TRUE(Near(Centre(), Color(0.1f, 0.8f, 0.9f)));
+
+    engine.Destroy(centre->gameObject());
+    engine.Frame();  // the destruction lands at the end of this frame
+    Draw();
+    EXPECT_EQ(window->stats().instances, 40);
+    // The cube is gone: its middle shows what lies behind it, a post or the background.
+    const Pixel p = Centre();
+    EXPECT_TRUE(Near(p, Color::black()) || Near(p, Color(0.1f, 0.8f, 0.9f))) << p;
+    for (int i = 0; i < 130; ++i) engine.Frame();  // long enough for the renderer to notice the dead mesh
+    Draw();
+    EXPECT_EQ(window->stats().geometries, 1) << "the cube's upload is freed with its last mesh";
+}
+
+}  // namespace
