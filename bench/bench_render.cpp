@@ -5,7 +5,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_render
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
+#include <link.h>
 #include <execinfo.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
@@ -35,31 +35,53 @@
 // The game and engine are linked into this executable; Mesa's shader compiler (LLVM) also uses
 // operator new, from its own libraries, whenever a new pipeline state turns up mid-drive, so each
 // allocation is put down to whoever called: code in this executable (directly, or through
-// libstdc++'s out-of-line string and container code) or a library (the GL driver, SDL).
+// libstdc++'s out-of-line string and container code) or a library (the GL driver, SDL). Working
+// that out costs a stack walk, so it runs only in frames that are counted, never in timed ones.
 namespace {
+std::atomic<bool> g_attributing{false};
 std::atomic<long long> g_ours{0};
 std::atomic<long long> g_theirs{0};
 
 extern "C" char __executable_start;
 extern "C" char etext;
 
+struct Range {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool Holds(const void* a) const { return a >= begin && a < end; }
+};
+Range g_libstdcxx;
+
+// Finds libstdc++'s code in memory once, before any counting starts.
+void LocateLibstdcxx() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (!info->dlpi_name || !std::strstr(info->dlpi_name, "libstdc++")) return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                if (ph.p_type == PT_LOAD && (ph.p_flags & PF_X)) {
+                    g_libstdcxx.begin = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
+                    g_libstdcxx.end = g_libstdcxx.begin + ph.p_memsz;
+                }
+            }
+            return 1;
+        },
+        nullptr);
+}
+
 bool InOurCode(const void* address) {
     const char* a = static_cast<const char*>(address);
     return a >= &__executable_start && a < &etext;
 }
 
-bool InLibstdcxx(const void* address) {
-    Dl_info info;
-    return dladdr(address, &info) && info.dli_fname && std::strstr(info.dli_fname, "libstdc++");
-}
-
 __attribute__((noinline)) void Count(const void* caller) {
+    if (!g_attributing.load(std::memory_order_relaxed)) return;
     if (InOurCode(caller)) {
         g_ours.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    if (InLibstdcxx(caller)) {
-        // Out-of-line std::string and friends: look one or two frames further up.
+    if (g_libstdcxx.Holds(caller)) {
+        // Out-of-line std::string and friends: look a few frames further up.
         void* frames[6];
         const int n = backtrace(frames, 6);
         for (int i = 2; i < n; ++i) {
@@ -67,7 +89,7 @@ __attribute__((noinline)) void Count(const void* caller) {
                 g_ours.fetch_add(1, std::memory_order_relaxed);
                 return;
             }
-            if (!InLibstdcxx(frames[i])) break;
+            if (!g_libstdcxx.Holds(frames[i])) break;
         }
     }
     g_theirs.fetch_add(1, std::memory_order_relaxed);
@@ -160,36 +182,46 @@ void Report(benchmark::State& state, FrameFigures& f) {
     state.counters["draw_calls"] = f.drawCalls / static_cast<double>(n);
     state.counters["scene_draws"] = f.sceneDrawCalls / static_cast<double>(n);
     state.counters["renderers"] = f.instances / static_cast<double>(n);
-    state.counters["allocs_per_frame"] = static_cast<double>(f.allocations) / static_cast<double>(n);
+    state.counters["allocs_per_frame"] = static_cast<double>(f.allocations) / kMeasuredFrames;
     state.counters["frames_allocating"] = static_cast<double>(f.framesThatAllocated);
-    state.counters["driver_allocs_per_frame"] = static_cast<double>(f.driverAllocations) / static_cast<double>(n);
+    state.counters["driver_allocs_per_frame"] = static_cast<double>(f.driverAllocations) / kMeasuredFrames;
     state.counters["cores"] = std::thread::hardware_concurrency();
     const char* lp = std::getenv("LP_NUM_THREADS");
     state.counters["lp_threads"] = lp ? std::atof(lp) : 0;
 }
 
-// One measured frame: events, the engine's frame (the scene and the HUD drawn), the swap, and a
-// glFinish so the GPU's share is in the figure rather than hidden behind the swap.
+// One frame: events, the engine's frame (the scene and the HUD drawn), the swap, and a glFinish
+// so the GPU's share is in the time rather than hidden behind the swap.
+void Step(Engine& engine, Window& window) {
+    window.PumpEvents();
+    engine.Frame();
+    window.Present();
+    glFinish();
+}
+
+// The timed frames, then as many again with every allocation traced to its caller.
 void RunFrames(benchmark::State& state, Engine& engine, Window& window, FrameFigures& f) {
     for (auto _ : state) {
-        const long long before = g_ours.load(std::memory_order_relaxed);
-        const long long driverBefore = g_theirs.load(std::memory_order_relaxed);
         const auto t0 = std::chrono::steady_clock::now();
-        window.PumpEvents();
-        engine.Frame();
-        window.Present();
-        glFinish();
+        Step(engine, window);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const long long made = g_ours.load(std::memory_order_relaxed) - before;
-        f.driverAllocations += g_theirs.load(std::memory_order_relaxed) - driverBefore;
         state.SetIterationTime(seconds);
         f.ms.push_back(seconds * 1e3);
-        f.allocations += made;
-        f.framesThatAllocated += made > 0;
         f.drawCalls += window.stats().drawCalls();
         f.sceneDrawCalls += window.stats().sceneDrawCalls;
         f.instances += window.stats().instances;
     }
+    LocateLibstdcxx();
+    g_attributing = true;
+    for (int i = 0; i < kMeasuredFrames; ++i) {
+        const long long ours = g_ours.load(), theirs = g_theirs.load();
+        Step(engine, window);
+        const long long made = g_ours.load() - ours;
+        f.allocations += made;
+        f.framesThatAllocated += made > 0;
+        f.driverAllocations += g_theirs.load() - theirs;
+    }
+    g_attributing = false;
 }
 
 std::unique_ptr<Window> OpenWindow(benchmark::State& state, Engine& engine) {

@@ -20,6 +20,8 @@
 #include "engine/vehicle/ChaseCamera.h"
 #include "engine/vehicle/VehicleSetup.h"
 #include "game/hud/GUIManager.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/SynthClips.h"
 #include "engine/vehicle/EngineSound.h"
 #include "game/scenes/Autopilot.h"
 #include "game/scenes/PlayerBuilder.h"
@@ -366,6 +368,10 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     gm->daySkybox = daySky;
     gm->nightSkybox = nightSky;
     gm->directionalLight = sun;
+    auto* click = managerObject->AddComponent<AudioSource>();
+    click->clip = SynthClips::Click();
+    click->playOnAwake = false;
+    gm->click = click;
 
     if (options.autopilot) {
         auto* bot = scene.CreateGameObject("Autopilot")->AddComponent<Autopilot>();
