@@ -6,6 +6,7 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_render
 #include <benchmark/benchmark.h>
 #include <link.h>
+#include <sched.h>
 #include <execinfo.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
@@ -185,7 +186,11 @@ void Report(benchmark::State& state, FrameFigures& f) {
     state.counters["allocs_per_frame"] = static_cast<double>(f.allocations) / kMeasuredFrames;
     state.counters["frames_allocating"] = static_cast<double>(f.framesThatAllocated);
     state.counters["driver_allocs_per_frame"] = static_cast<double>(f.driverAllocations) / kMeasuredFrames;
-    state.counters["cores"] = std::thread::hardware_concurrency();
+    // The cores this process may run on (taskset narrows them), which is what llvmpipe gets.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    state.counters["cores"] = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus)
+                                                                          : std::thread::hardware_concurrency();
     const char* lp = std::getenv("LP_NUM_THREADS");
     state.counters["lp_threads"] = lp ? std::atof(lp) : 0;
 }

@@ -264,6 +264,24 @@ void GUIManager::ExitCar() {
     if (GameManager* gm = GameManager::Instance.Get()) gm->ExitCar();
 }
 
+PickableHandler* GUIManager::InstantiatePickable(GameObject* pickable) {
+    GameManager* gm = GameManager::Instance.Get();
+    ObjectPool* pool = GameManager::ObjectPool.Get();
+    if (!gm || !pool || !pickable) return nullptr;
+    GameObject* copy = pool->GetObject(pickable);
+    torvan::PickableHandler* item = copy ? copy->GetComponent<torvan::PickableHandler>() : nullptr;
+    if (!item) return nullptr;
+    // Set up while asleep, so the item wakes already in the hand.
+    copy->SetActive(false);
+    GameManager::SetPickableHandler(item);
+    if (torvan::InteractionTrigger* trigger = GameManager::InteractionTrigger.Get()) trigger->SetPickableHandler(item);
+    item->SetPickedPosition(gm->pickablesParent.Get());
+    item->SetIsFromStore(true);
+    item->SetDummies(true);
+    copy->SetActive(true);
+    return item;
+}
+
 // --- Flying amounts and the shop texts -------------------------------------------------------------
 
 void GUIManager::AddOrDeductCash(int amount) { SpawnAmount(cashItem.Get(), amount); }

@@ -9,6 +9,7 @@
 namespace torvan {
 
 class CarController;
+class PickableHandler;
 
 /// The trip's HUD controller: each frame it shows the distance, the speed and the three fluid
 /// gauges, picks the one line of advice, and offers the opening quests; it runs the hunger
@@ -105,6 +106,10 @@ public:
 
     /// How near the driver's door (metres) the player must be for the get-in button.
     float enterCarDistance = 3.5f;
+
+    /// Puts a pooled copy of the item template `pickable` into the player's hands; returns its
+    /// handler, or null when the template is no carried item.
+    PickableHandler* InstantiatePickable(GameObject* pickable);
 
     /// Moves an image's fill from `start` to `end` over `time` seconds.
     void StartFillImage(Image* image, float start, float end, float time);

@@ -23,21 +23,10 @@ void ShowPanel(Ref<GameObject> GUIManager::*panel) {
 
 // Puts a pooled copy of a carried item's template into the player's hands, the way the shop
 // hands out what it sells.
+// The shop's hand-out, through the HUD as every item put into the player's hands goes.
 PickableHandler* HandOut(GameObject* templ) {
-    GameManager* gm = GameManager::Instance.Get();
-    ObjectPool* pool = GameManager::ObjectPool.Get();
-    if (!gm || !pool || !templ) return nullptr;
-    GameObject* copy = pool->GetObject(templ);
-    PickableHandler* item = copy ? copy->GetComponent<PickableHandler>() : nullptr;
-    if (!item) return nullptr;
-    GameManager::SetPickableHandler(item);
-    if (InteractionTrigger* trigger = GameManager::InteractionTrigger.Get())
-        trigger->SetPickableHandler(item);
-    item->SetPickedPosition(gm->pickablesParent.Get());
-    item->SetIsFromStore(true);
-    item->SetDummies(true);
-    copy->SetActive(true);
-    return item;
+    GUIManager* hud = GUIManager::Instance.Get();
+    return hud ? hud->InstantiatePickable(templ) : nullptr;
 }
 
 void ReleaseFromTrigger() {
