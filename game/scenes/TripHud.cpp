@@ -359,8 +359,9 @@ void MakeSurvivalHud(Scene& scene, GameObject* hud, GUIManager& gui) {
     gui.fireBtn = fire;
     fire->SetActive(false);
 
-    MakeButton(scene, "PauseButton", hud, Vector2(1, 1), Vector2(-24, -190), Vector2(100, 100), "", "Pause",
-               Color(1, 1, 1, 0.25f));
+    Button* pauseButton = MakeButton(scene, "PauseButton", hud, Vector2(1, 1), Vector2(-24, -190), Vector2(100, 100),
+                                     "", "Pause", Color(1, 1, 1, 0.25f));
+    Icon(scene, pauseButton->gameObject(), "pause", Color::white(), 24);
     GameObject* pause = Panel(scene, hud, "PausePanel", "Paused", Vector2(640, 560));
     MakeButton(scene, "ResumeButton", pause, Vector2(0.5f, 1), Vector2(0, -140), Vector2(420, 100), "Resume", "Pause");
     Ref<GUIManager> g = &gui;
@@ -403,7 +404,7 @@ void MakeSurvivalHud(Scene& scene, GameObject* hud, GUIManager& gui) {
     gui.damageEffect = damage;
 
     // The quest list down the left side.
-    GameObject* list = Placed(scene, "QuestList", hud, Vector2(0, 0.5f), Vector2(24, -60), Vector2(520, 420));
+    GameObject* list = Placed(scene, "QuestList", hud, Vector2(0, 0.5f), Vector2(24, -150), Vector2(520, 420));
     Paint(list, kPanel, "rounded", false);
     Label(Placed(scene, "QuestListTitle", list, Vector2(0.5f, 1), Vector2(0, -10), Vector2(480, 60)), "Quests", 38,
           TextAnchor::MiddleLeft, kAccent, true);
