@@ -5,11 +5,11 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_render
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <execinfo.h>
+#include <imgui.h>
 #include <link.h>
 #include <sched.h>
-#include <execinfo.h>
-#include <epoxy/gl.h>
-#include <imgui.h>
 
 #include <algorithm>
 #include <atomic>
@@ -169,7 +169,7 @@ void DrawHud(const Engine& engine) {
 
 struct FrameFigures {
     std::vector<double> ms;
-    long long allocations = 0;        // by the game and the engine
+    long long allocations = 0;  // by the game and the engine
     long long framesThatAllocated = 0;
     long long driverAllocations = 0;  // by the GL driver's shader compiler, SDL
     double drawCalls = 0, sceneDrawCalls = 0, instances = 0;
@@ -189,8 +189,9 @@ void Report(benchmark::State& state, FrameFigures& f) {
     // The cores this process may run on (taskset narrows them), which is what llvmpipe gets.
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
-    state.counters["cores"] = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus)
-                                                                          : std::thread::hardware_concurrency();
+    state.counters["cores"] = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                                  ? CPU_COUNT(&cpus)
+                                  : std::thread::hardware_concurrency();
     const char* lp = std::getenv("LP_NUM_THREADS");
     state.counters["lp_threads"] = lp ? std::atof(lp) : 0;
 }
@@ -252,9 +253,8 @@ void BM_TripFrame(benchmark::State& state) {
     auto window = OpenWindow(state, engine);
     if (!window) return;
     window->AddOverlay(OverlayOrder::kUi, [&engine] { DrawHud(engine); });
-    engine.CreateScene("Trip", [](Scene& s) {
-        BuildTripScene(s, GameOptions{.autopilot = true, .noConsumption = true});
-    });
+    engine.CreateScene(
+        "Trip", [](Scene& s) { BuildTripScene(s, GameOptions{.autopilot = true, .noConsumption = true}); });
     for (int i = 0; i < kWarmUpFrames; ++i) {
         window->PumpEvents();
         engine.Frame();

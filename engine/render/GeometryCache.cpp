@@ -31,7 +31,8 @@ uint64_t ContentHash(const Mesh& m) {
 
 bool SameContent(const Mesh& a, const Mesh& b) {
     auto same = [](const auto& x, const auto& y) {
-        return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0);
+        return x.size() == y.size() &&
+               (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0);
     };
     return same(a.vertices, b.vertices) && same(a.normals, b.normals) && same(a.colors, b.colors) &&
            same(a.indices, b.indices);
@@ -44,7 +45,8 @@ uint32_t GeometryCache::Acquire(const std::shared_ptr<Mesh>& mesh) {
     auto it = meshes_.find(mesh.get());
     if (it != meshes_.end()) {
         MeshEntry& e = it->second;
-        if (!e.mesh.expired() && e.vertexCount == mesh->vertices.size() && e.indexCount == mesh->indices.size())
+        if (!e.mesh.expired() && e.vertexCount == mesh->vertices.size() &&
+            e.indexCount == mesh->indices.size())
             return e.geometry;
         // Another mesh at a freed one's address, or this one reshaped: key it afresh.
         Unuse(e.geometry);
@@ -91,7 +93,8 @@ uint32_t GeometryCache::Intern(const std::shared_ptr<Mesh>& mesh) {
 void GeometryCache::Unuse(uint32_t geometry) {
     Geometry& g = geometries_[geometry];
     if (--g.users > 0) return;
-    if (auto found = byHash_.find(g.hash); found != byHash_.end() && found->second == geometry) byHash_.erase(found);
+    if (auto found = byHash_.find(g.hash); found != byHash_.end() && found->second == geometry)
+        byHash_.erase(found);
     g = Geometry{};
     free_.push_back(geometry);
     std::erase(pending_, geometry);

@@ -85,7 +85,8 @@ void RenderQueue::Build(const RenderSystem& system, const Camera& camera, float 
         const Vector3 centre = world.MultiplyPoint3x4(local.center);
         Vector3 extents;
         for (int row = 0; row < 3; ++row)
-            extents[row] = std::fabs(world(row, 0)) * local.extents.x + std::fabs(world(row, 1)) * local.extents.y +
+            extents[row] = std::fabs(world(row, 0)) * local.extents.x +
+                           std::fabs(world(row, 1)) * local.extents.y +
                            std::fabs(world(row, 2)) * local.extents.z;
         if (!frustum.Sees(centre, extents)) {
             ++culled_;
@@ -105,7 +106,8 @@ void RenderQueue::Build(const RenderSystem& system, const Camera& camera, float 
         return a.order < b.order;
     });
     for (const Item& item : items_) {
-        if (batches_.empty() || batches_.back().material != item.material || batches_.back().geometry != item.geometry) {
+        if (batches_.empty() || batches_.back().material != item.material ||
+            batches_.back().geometry != item.geometry) {
             batches_.push_back({item.geometry, item.material, static_cast<uint32_t>(instances_.size()), 0,
                                 item.transparent, 0});
         }
@@ -116,7 +118,8 @@ void RenderQueue::Build(const RenderSystem& system, const Camera& camera, float 
     }
     // Small before large among the opaque; ties keep the material order, so the result is the
     // same every run.
-    auto opaqueEnd = std::find_if(batches_.begin(), batches_.end(), [](const RenderBatch& b) { return b.transparent; });
+    auto opaqueEnd =
+        std::find_if(batches_.begin(), batches_.end(), [](const RenderBatch& b) { return b.transparent; });
     std::sort(batches_.begin(), opaqueEnd, [](const RenderBatch& a, const RenderBatch& b) {
         if (a.size != b.size) return a.size < b.size;
         return a.firstInstance < b.firstInstance;

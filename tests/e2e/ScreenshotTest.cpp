@@ -8,11 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <set>
-#include <utility>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "tests/e2e/RunTorvan.h"
 
@@ -24,7 +23,8 @@ bool OnPath(const std::string& program) {
     std::string dirs = path;
     for (std::size_t start = 0; start <= dirs.size();) {
         const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (std::filesystem::exists(std::filesystem::path(dirs.substr(start, end - start)) / program)) return true;
+        if (std::filesystem::exists(std::filesystem::path(dirs.substr(start, end - start)) / program))
+            return true;
         start = end + 1;
     }
     return false;
@@ -43,7 +43,9 @@ public:
     }
     int width() const { return width_; }
     int height() const { return height_; }
-    const unsigned char* At(int x, int y) const { return pixels_.get() + (static_cast<std::size_t>(y) * width_ + x) * 3; }
+    const unsigned char* At(int x, int y) const {
+        return pixels_.get() + (static_cast<std::size_t>(y) * width_ + x) * 3;
+    }
 
     // Mean colour of the region given in fractions of the picture (x0, y0 top-left).
     Rgb Mean(double x0, double y0, double x1, double y1) const {
@@ -127,7 +129,8 @@ protected:
 
 TEST_F(ScreenshotTest, TheTripShowsSkyAboveRoadBelowAndTheHud) {
     const std::string shot = dir + "/shot.png";
-    RunResult r = RunWindowed("--scene trip --frames 60 --screenshot " + shot + " --size 640x360 --data-dir " + dir);
+    RunResult r =
+        RunWindowed("--scene trip --frames 60 --screenshot " + shot + " --size 640x360 --data-dir " + dir);
     ASSERT_EQ(r.exitCode, 0) << r.out;
     auto summary = nlohmann::json::parse(r.lastLine, nullptr, false);
     ASSERT_TRUE(summary.is_object()) << r.out;
@@ -167,8 +170,9 @@ TEST_F(ScreenshotTest, TheTripShowsSkyAboveRoadBelowAndTheHud) {
         EXPECT_GT(edges, 40) << "the HUD's text area at the top left is empty";
     } else {
         EXPECT_LT(edges, 40) << "sharp detail in the sky with no UI drawing there";
-        std::printf("[ note ] no UI overlay or HUD text yet (overlays %d, texts %d); HUD check waits for them\n",
-                    overlays, texts);
+        std::printf(
+            "[ note ] no UI overlay or HUD text yet (overlays %d, texts %d); HUD check waits for them\n",
+            overlays, texts);
     }
 }
 

@@ -105,7 +105,11 @@ TEST_F(RenderQueueTest, OnlyWhatTheCameraCanSeeIsQueued) {
         {"Inactive", {0, 0, 10}, [](MeshRenderer* r) { r->gameObject()->SetActive(false); }, false, false},
         {"RendererDisabled", {0, 0, 10}, [](MeshRenderer* r) { r->SetEnabled(false); }, false, false},
         {"NoMesh", {0, 0, 10}, [](MeshRenderer* r) { r->mesh = nullptr; }, false, false},
-        {"LayerTheCameraSkips", {0, 0, 10}, [](MeshRenderer* r) { r->gameObject()->layer = 5; }, false, false},
+        {"LayerTheCameraSkips",
+         {0, 0, 10},
+         [](MeshRenderer* r) { r->gameObject()->layer = 5; },
+         false,
+         false},
         {"EmptyMesh", {0, 0, 10}, [](MeshRenderer* r) { r->mesh = std::make_shared<Mesh>(); }, false, false},
     };
     camera->cullingMask = ~(1 << 5);
@@ -184,7 +188,8 @@ TEST(GeometryCacheTest, AReshapedMeshGetsANewGeometry) {
     const uint32_t after = cache.Acquire(mesh);
     EXPECT_NE(after, GeometryCache::kNone);
     EXPECT_EQ(cache.geometryCount(), 1);
-    ASSERT_EQ(cache.pendingUploads().size(), 1u) << "the box was never uploaded, so only the sphere is pending";
+    ASSERT_EQ(cache.pendingUploads().size(), 1u)
+        << "the box was never uploaded, so only the sphere is pending";
     EXPECT_EQ(cache.pendingUploads().front(), after);
     EXPECT_EQ(cache.SourceOf(after)->vertices.size(), mesh->vertices.size());
 }

@@ -39,7 +39,8 @@ SDL_Event Key(Uint32 type, SDL_Keycode key, Uint16 mod = KMOD_NONE, bool repeat 
 // Writes its name into a shared log and consumes what `consume` says.
 class Recorder : public SdlEventSink {
 public:
-    Recorder(std::string name, std::vector<std::string>& log, std::function<bool(const SDL_Event&)> consume = {})
+    Recorder(std::string name, std::vector<std::string>& log,
+             std::function<bool(const SDL_Event&)> consume = {})
         : name_(std::move(name)), log_(log), consume_(std::move(consume)) {}
     bool OnSdlEvent(const SDL_Event& e) override {
         log_.push_back(name_);
@@ -147,7 +148,8 @@ public:
 TEST(WindowEventsTest, FocusAndClosingReachTheGameOnce) {
     Engine engine;
     AppListener* app = nullptr;
-    engine.CreateScene("App", [&](Scene& s) { app = s.CreateGameObject("App")->AddComponent<AppListener>(); });
+    engine.CreateScene("App",
+                       [&](Scene& s) { app = s.CreateGameObject("App")->AddComponent<AppListener>(); });
 
     EXPECT_TRUE(Window::ApplyToEngine(engine, WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)));
     EXPECT_TRUE(Window::ApplyToEngine(engine, WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)));

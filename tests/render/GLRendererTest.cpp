@@ -31,7 +31,9 @@ struct Pixel {
     int r, g, b;
 };
 
-std::ostream& operator<<(std::ostream& os, const Pixel& p) { return os << "(" << p.r << ", " << p.g << ", " << p.b << ")"; }
+std::ostream& operator<<(std::ostream& os, const Pixel& p) {
+    return os << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
 
 Pixel ToPixel(const Color& c) {
     auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
@@ -257,7 +259,8 @@ TEST_F(GLRendererTest, ManyCopiesOfOneThingDrawInOneCallAndVanishWhenDestroyed) 
     std::vector<MeshRenderer*> posts;
     // A grid of posts in front of the camera, each with its own mesh object of the same shape.
     for (int i = 0; i < 40; ++i)
-        posts.push_back(Put(Mesh::Cylinder(0.3f, 2, 12), paint, {(i % 10 - 4.5f) * 1.5f, (i / 10 - 1.5f) * 2.0f, 20}));
+        posts.push_back(
+            Put(Mesh::Cylinder(0.3f, 2, 12), paint, {(i % 10 - 4.5f) * 1.5f, (i / 10 - 1.5f) * 2.0f, 20}));
     MeshRenderer* centre = Put(Mesh::Cube(3), paint, {0, 0, 15});
     Draw();
     EXPECT_EQ(window->stats().instances, 41);

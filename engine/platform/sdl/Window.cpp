@@ -265,8 +265,9 @@ bool Window::ReadPixels(std::vector<uint8_t>& rgb, int& width, int& height) cons
     // GL's first row is the bottom one; images start at the top.
     rgb.resize(flipped.size());
     for (int y = 0; y < height; ++y)
-        std::copy_n(flipped.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(height - 1 - y)), row,
-                    rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+        std::copy_n(
+            flipped.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(height - 1 - y)),
+            row, rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
     return true;
 }
 

@@ -52,7 +52,7 @@ public:
 
 /// Where a sink sits in the chain: lower numbers see an event first.
 struct SdlEventPriority {
-    static constexpr int kUi = 100;                ///< UI elements under the pointer: buttons, sliders, panels
+    static constexpr int kUi = 100;  ///< UI elements under the pointer: buttons, sliders, panels
     static constexpr int kOnScreenControls = 200;  ///< the touch stick, pedals and on-screen buttons
     static constexpr int kGameInput = 300;         ///< keyboard, mouse and gamepad bindings
 };

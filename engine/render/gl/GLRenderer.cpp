@@ -186,7 +186,8 @@ void Stream(GLuint buffer, std::size_t& capacity, const void* data, std::size_t 
 const Light* FindSun(RenderSystem& system) {
     if (const Light* sun = system.settings().sun.Get(); sun && sun->isActiveAndEnabled()) return sun;
     for (const Ref<Light>& ref : system.lightRefs())
-        if (const Light* l = ref.Get(); l && l->type == LightType::Directional && l->isActiveAndEnabled()) return l;
+        if (const Light* l = ref.Get(); l && l->type == LightType::Directional && l->isActiveAndEnabled())
+            return l;
     return nullptr;
 }
 
@@ -256,8 +257,8 @@ GLRenderer::GLRenderer(Engine& engine) : engine_(engine), system_(engine.System<
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIndices_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
 
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &lineVao_);
@@ -350,8 +351,8 @@ void GLRenderer::Upload(uint32_t geometry) {
     glGenBuffers(1, &g.ibo);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(floatsPerVertex * sizeof(float));
     glEnableVertexAttribArray(kPosition);
     glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -359,15 +360,16 @@ void GLRenderer::Upload(uint32_t geometry) {
     glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     if (colors) {
         glEnableVertexAttribArray(kColor);
-        glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(6 * sizeof(float)));
     }
     for (GLuint column = 0; column < 4; ++column) {
         glEnableVertexAttribArray(kModel + column);
         glVertexAttribDivisor(kModel + column, 1);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     ++stats_.meshUploads;
 }

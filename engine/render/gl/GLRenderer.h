@@ -56,7 +56,8 @@ private:
     };
     struct SkyProgram {
         unsigned id = 0;
-        int basis = -1, tanHalf = -1, zenith = -1, horizon = -1, ground = -1, sunDirection = -1, sunColor = -1;
+        int basis = -1, tanHalf = -1, zenith = -1, horizon = -1, ground = -1, sunDirection = -1,
+            sunColor = -1;
     };
     struct SunProgram {
         unsigned id = 0;
@@ -74,7 +75,7 @@ private:
     RenderSystem& system_;
     RenderQueue queue_;
     std::vector<GpuGeometry> gpu_;  // by geometry id
-    Program mesh_[4];  // by fog mode: off, linear, exponential, exponential squared
+    Program mesh_[4];               // by fog mode: off, linear, exponential, exponential squared
     const Program* current_ = nullptr;
     SkyProgram sky_;
     SunProgram sun_;

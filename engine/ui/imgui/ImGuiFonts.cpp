@@ -33,7 +33,8 @@ void ImGuiFonts::Build(float canvasScale) {
         g_main = io.Fonts->AddFontFromFileTTF(kDejaVuSans, g_baked, &config, ranges);
     }
     if (!g_main) {
-        if (!g_warned) Log::Warning(std::string("UI font ") + kDejaVuSans + " not found; using ImGui's built-in font");
+        if (!g_warned)
+            Log::Warning(std::string("UI font ") + kDejaVuSans + " not found; using ImGui's built-in font");
         g_warned = true;
         ImFontConfig config;
         config.SizePixels = g_baked;
