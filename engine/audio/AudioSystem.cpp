@@ -71,8 +71,13 @@ void AudioSystem::Render() {
         state.position = l->transform()->position();
         state.rotation = l->transform()->rotation();
     }
-    std::vector<AudioVoice> voices;
-    for (AudioSource* s : sources()) {
+    // Both lists are kept between frames, so a steady scene hands voices over without allocating.
+    std::vector<AudioVoice>& voices = voices_;
+    voices.clear();
+    live_.clear();
+    for (const auto& ref : sources_)
+        if (AudioSource* p = ref.Get()) live_.push_back(p);
+    for (AudioSource* s : live_) {
         if (!s->isActiveAndEnabled()) continue;
         if (!paused_ || s->ignoreListenerPause) s->Advance(dt);
         s->CollectVoices(voices, state);

@@ -46,6 +46,8 @@ private:
     std::unique_ptr<AudioBackend> backend_;
     std::vector<Ref<AudioSource>> sources_;
     std::vector<Ref<AudioListener>> listeners_;
+    std::vector<AudioVoice> voices_;
+    std::vector<AudioSource*> live_;
     float volume_ = 1;
     bool paused_ = false;
     uint64_t lastVoiceId_ = 0;

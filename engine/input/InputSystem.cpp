@@ -30,8 +30,8 @@ void InputSystem::BeginFrame() {
     InputFrame previous = std::move(frame_);
     frame_ = InputFrame{};
     // A source may add or remove sources while polling; those changes apply from next frame.
-    const std::vector<InputSource*> polling = sources_;
-    for (InputSource* s : polling) {
+    polling_.assign(sources_.begin(), sources_.end());  // kept between frames: no allocation
+    for (InputSource* s : polling_) {
         if (std::find(sources_.begin(), sources_.end(), s) != sources_.end()) s->Poll(frame_, engine_.time());
     }
 

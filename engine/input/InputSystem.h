@@ -87,6 +87,7 @@ private:
     std::bitset<kKeyCodeCount> keysDown_;
     std::bitset<kKeyCodeCount> keysUp_;
     InputFrame::NameSet uiPresses_;
+    std::vector<InputSource*> polling_;
 };
 
 }  // namespace torvan

@@ -787,7 +787,8 @@ void PhysicsWorld::PhysicsStep(double dt) {
     const float h = static_cast<float>(dt);
     if (!hooks_.empty()) {
         // Hooks may add or remove hooks; run those present when the step began.
-        std::vector<int> ids;
+        std::vector<int>& ids = hookIds_;
+        ids.clear();
         for (const Hook& hook : hooks_) ids.push_back(hook.id);
         for (int id : ids) {
             auto it =
@@ -919,16 +920,19 @@ void PhysicsWorld::PendExitsOf(const Collider* collider) {
 }
 
 void PhysicsWorld::AfterPhysicsStep() {
-    std::vector<Event> events;
+    // The step's buffers are kept between steps, so a steady scene allocates nothing here.
+    std::vector<Event>& events = events_;
+    std::vector<PairRecord>& now = now_;
+    std::vector<PairRecord>& touching = touching_;
+    events.clear();
+    now.clear();
+    touching.clear();
     // What disabled colliders left goes first, so a collider disabled and enabled again in one
     // frame reports its exit before its next enter.
     for (auto& p : pendingExits_) events.push_back({Event::Exit, std::move(p)});
     pendingExits_.clear();
 
-    std::vector<PairRecord> now;
     CollectContacts(now);
-    std::vector<PairRecord> touching;
-    touching.reserve(now.size());
     std::size_t old = 0;
     for (PairRecord& rec : now) {
         while (old < pairs_.size() && pairs_[old].key < rec.key) {
@@ -950,7 +954,7 @@ void PhysicsWorld::AfterPhysicsStep() {
         touching.push_back(std::move(rec));
     }
     for (; old < pairs_.size(); ++old) events.push_back({Event::Exit, std::move(pairs_[old])});
-    pairs_ = std::move(touching);
+    pairs_.swap(touching);
     Dispatch(events);
 }
 

@@ -170,6 +170,11 @@ private:
     std::vector<std::unique_ptr<btCollisionShape>> deadShapes_;
     std::vector<PairRecord> pairs_;         // touching pairs after the last step, by key
     std::vector<PairRecord> pendingExits_;  // pairs a disabled collider left
+    // Per-step scratch, kept so the step does not allocate in steady state.
+    std::vector<PairRecord> now_;
+    std::vector<PairRecord> touching_;
+    std::vector<Event> events_;
+    std::vector<int> hookIds_;
     std::vector<Hook> hooks_;
     int nextHookId_ = 1;
     uint32_t nextSerial_ = 1;

@@ -1,5 +1,6 @@
 #include "game/hud/GUIManager.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -58,13 +59,24 @@ void GUIManager::Update() {
     CarController* car = GameManager::Dravo_CarController.Get();
     if (!car) return;
     HandleButtons(car);
+    // The texts are rebuilt only when the number shown changes, so a steady frame allocates nothing.
     if (Text* t = distance.Get()) {
         const GameData* profile = GameData::Instance();
         const double miles = profile ? static_cast<double>(profile->DistanceTravelled()) / 1609.34 : 0.0;
-        t->text = "Distance: " + WholeNumber(miles) + " Miles";
+        const double shown = std::floor(miles + 0.5);
+        if (shown != shownMiles_ || t->text.empty()) {
+            shownMiles_ = shown;
+            t->text = "Distance: " + WholeNumber(miles) + " Miles";
+        }
     }
     const float carSpeed = car->speed();
-    if (Text* t = speed.Get()) t->text = WholeNumber(static_cast<double>(carSpeed)) + "\\KMH";
+    if (Text* t = speed.Get()) {
+        const double shown = std::floor(static_cast<double>(carSpeed) + 0.5);
+        if (shown != shownKmh_ || t->text.empty()) {
+            shownKmh_ = shown;
+            t->text = WholeNumber(static_cast<double>(carSpeed)) + "\\KMH";
+        }
+    }
 
     auto fraction = [](float level, float capacity) { return capacity > 0 ? level / capacity : 0.0f; };
     fuelValue_ = fraction(car->fuel, car->fuelCapacity);
@@ -176,8 +188,11 @@ Routine GUIManager::HungerProcess() {
         gm = GameManager::Instance.Get();
         if (!gm) co_return;
         gm->FoodLevel -= gm->HungerConsumption * Time::deltaTime();
-        if (Text* t = hungerText.Get())
-            t->text = std::to_string(Mathf::RoundHalfEvenToInt(gm->FoodLevel)) + " / " + std::to_string(100);
+        const int food = Mathf::RoundHalfEvenToInt(gm->FoodLevel);
+        if (Text* t = hungerText.Get(); t && (food != shownFood_ || t->text.empty())) {
+            shownFood_ = food;
+            t->text = std::to_string(food) + " / " + std::to_string(100);
+        }
     }
     Log::Info("Failed! Hunger");
     Show(failedPanel, true);

@@ -135,6 +135,9 @@ private:
     float coolantValue_ = 0;
     float engineOilValue_ = 0;
     bool fireTutOnce = true;
+    double shownMiles_ = -1;
+    double shownKmh_ = -1;
+    int shownFood_ = -1;
     Coroutine hungerRoutine;
     Coroutine fillRoutine;
 };
