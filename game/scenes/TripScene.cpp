@@ -126,16 +126,19 @@ void Draw(GameObject* o, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m
     r->SetSharedMaterial(std::move(material));
 }
 
-// Many boxes as one mesh, so a patch's lane markings are one draw.
-std::shared_ptr<Mesh> MergedBoxes(const std::vector<std::pair<Vector3, Vector3>>& boxes, std::string name) {
+// Flat painted strips as one upward-facing mesh, so a patch's lane markings are one small draw.
+std::shared_ptr<Mesh> MergedStrips(const std::vector<std::pair<Vector3, Vector3>>& strips, std::string name) {
     auto merged = std::make_shared<Mesh>();
     merged->name = std::move(name);
-    for (const auto& [center, size] : boxes) {
-        auto box = Mesh::Box(size);
+    for (const auto& [center, size] : strips) {
         const auto base = static_cast<uint32_t>(merged->vertices.size());
-        for (const Vector3& v : box->vertices) merged->vertices.push_back(v + center);
-        merged->normals.insert(merged->normals.end(), box->normals.begin(), box->normals.end());
-        for (uint32_t i : box->indices) merged->indices.push_back(base + i);
+        const float hx = size.x * 0.5f, hz = size.z * 0.5f;
+        for (const Vector3& corner : {Vector3(-hx, 0, -hz), Vector3(-hx, 0, hz), Vector3(hx, 0, hz), Vector3(hx, 0, -hz)}) {
+            merged->vertices.push_back(center + corner);
+            merged->normals.push_back(Vector3(0, 1, 0));
+        }
+        // Clockwise seen from above, the engine's front-face winding.
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) merged->indices.push_back(base + i);
     }
     merged->RecalculateBounds();
     return merged;
@@ -218,7 +221,7 @@ PatchParts MakeRoadPatch(Scene& scene, const std::string& name, float z, bool de
     for (float mz = 0; mz < kPatchLength; mz += 12) marks.push_back({Vector3(0, 0.02f, mz - kPatchLength * 0.5f + 2), Vector3(0.15f, 0.01f, 4)});
     for (float side : {-1.0f, 1.0f})
         marks.push_back({Vector3(side * (config.roadHalfWidth - 0.3f), 0.02f, 0), Vector3(0.15f, 0.01f, kPatchLength)});
-    Draw(Child(scene, road, "LaneMarkings", Vector3()), MergedBoxes(marks, "LaneMarkings"), p.paint);
+    Draw(Child(scene, road, "LaneMarkings", Vector3()), MergedStrips(marks, "LaneMarkings"), p.paint);
 
     auto* reset = root->AddComponent<ResetObjects>();
     for (int i = 0; i < config.propsPerPatch; ++i) {
