@@ -204,6 +204,26 @@ TEST(HudPauseTest, PauseStopsTheClockAndRestartReloadsTheTripRunning) {
     EXPECT_EQ(engine.activeScene().buildIndex(), 2);
 }
 
+TEST_F(HudTest, SelectingAWeaponShowsFireAndTeachesItOnceNoneLeavesFireShowing) {
+    hud->fireBtn = GameObject::Create("FireButton");
+    hud->fireBtn->SetActive(false);
+    hud->shopPanel = GameObject::Create("ShopPanel");
+    TutorialOverlay* overlay = TutorialOverlay::Instance.Get();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_LE(GameData::Instance()->TutorialNumber(), 3);
+    hud->SelectWeapon(2);
+    EXPECT_EQ(GameManager::WeaponIndex, 2);
+    EXPECT_TRUE(hud->fireBtn->activeSelf());
+    EXPECT_FALSE(hud->shopPanel->activeSelf()) << "an open shop is closed for the tutorial";
+    EXPECT_EQ(overlay->CurrentName(), "Fire");
+    overlay->Close();
+    hud->SelectWeapon(0);
+    EXPECT_FALSE(overlay->IsShowing()) << "taught once";
+    hud->SelectWeapon(-1);  // death puts the weapons away
+    EXPECT_EQ(GameManager::WeaponIndex, -1);
+    EXPECT_TRUE(hud->fireBtn->activeSelf()) << "the fire button stays";
+}
+
 // A fresh profile's first three trips teach; only the first can't be closed.
 TEST(HudTutorialTest, WanderlandsOnTheFirstThreeTripsClosableFromTheSecond) {
     Engine engine;
