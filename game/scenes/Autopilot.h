@@ -1,43 +1,224 @@
 #pragma once
+#include <array>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
 namespace torvan {
 
+class Image;
 class ScriptedInputSource;
+class Text;
 
-/// The bot that plays the trip. It sees what a player sees (where the car is on the road and
-/// where it points, what the screen shows) and acts only through the input layer's driving
-/// controls and on-screen buttons, never by touching game state.
+/// The bot that plays the trip. It sees what a player sees (where the car, its parts, the cans
+/// and its own hand are, which buttons and panels the HUD shows and what they say) and acts only
+/// through the input layer's sticks, look axes, driving controls and on-screen buttons, never by
+/// touching game state.
+///
+/// It keeps the car in its lane until the advice line (or a gauge, or the car dying) says a fluid
+/// is running out; then it stops, gets out, takes the matching can from over the trunk, opens the
+/// fuel cap or the bonnet with it, waits out the pour, puts the can back in its trunk slot, and
+/// gets in again. Once the gasoline can is empty it stops at the next roadside pump instead and
+/// carries the nozzle to the fuel cap, while the cash lasts. A step that takes too long is given
+/// up with one log line, and the bot heads back to the car.
 class Autopilot : public Component {
 public:
+    /// The car's fluids, in the order the bot sees to them.
+    enum class Fluid { Gasoline, EngineOil, Coolant };
+    static constexpr int kFluids = 3;
+    /// What the bot is doing.
+    enum class Step {
+        Driving,       ///< lane keeping, watching the advice line and the gauges
+        Stopping,      ///< braking to a standstill
+        GettingOut,    ///< the get-out button is pressed; waiting to stand beside the car
+        FetchingCan,   ///< reaching over the trunk for the can the next fluid needs, or for the pump's nozzle
+        CarryingCan,   ///< taking it to the fuel cap or the bonnet and opening that
+        Pouring,       ///< the can pours; waiting for the drop button to come back
+        ReturningCan,  ///< holding the can over the trunk and dropping it into its slot
+        GettingIn,     ///< walking to the driver's door and pressing get-in
+        Stranded,      ///< the car is dry and nothing is left to pour; parked for good
+    };
+
     /// The lane the bot keeps to: metres right of the road's centre line.
     float laneX = 2.0f;
     /// Half the road's width, metres: further out than this the car has left the road.
     float roadHalfWidth = 5.0f;
     /// Name of the car it looks for on screen.
     std::string carName = "PlayerCar";
+    /// How far a unit of look input turns the view per physics step, degrees, and the walking
+    /// speed at a full stick, m/s: what a player learns of the controls by feel. The trip sets
+    /// both from the on-foot player.
+    float lookSensitivity = 0.34f;
+    float walkSpeed = 12;
+    /// Seconds any one step may take before the bot gives it up.
+    float stepTimeout = 30;
+    /// Once out of the car anyway, a fluid whose gauge is at or below this is topped up too.
+    float topUpLevel = 0.3f;
 
-    /// What it saw, for the end-of-run report.
+    // What it saw and did, for the end-of-run report.
     float maxLaneOffset = 0;  ///< metres, largest distance from the road's centre line
     bool leftRoad = false;
-    float maxSpeedSeen = 0;   ///< km/h, from the car's movement between frames
+    float maxSpeedSeen = 0;  ///< km/h, from the car's movement between frames
+    int refuels = 0;         ///< gasoline pours through the fuel cap that ran to their end
+    int pumpRefuels = 0;     ///< of those, the ones from a roadside pump
+    int engineOilRefills = 0;
+    int coolantRefills = 0;
+    int exits = 0;            ///< times it got out of the car
+    int entries = 0;          ///< times it got in, the first one at the trip's start included
+    float secondsOnFoot = 0;  ///< game seconds spent out of the car
+    int stepsGivenUp = 0;
+    int questsStarted = 0;             ///< "Start" taps on the quest list
+    float odometer = 0;                ///< metres the car moved while the bot had the wheel
+    float odometerAtFirstRefuel = -1;  ///< the odometer when the first refuel ended; -1 before
+
+    Step step() const { return step_; }
+    static const char* StepName(Step step);
+    /// The fluid's name as the item details spell it: "Gasoline", "EngineOil", "Coolant".
+    static const char* FluidName(Fluid fluid);
+    /// The fluids an advice line says are running out, in the bot's order; none for any text
+    /// that is not a running-out warning.
+    static std::vector<Fluid> FluidsRunningOut(const std::string& advice);
+    /// Where to walk next on the ground (x and z; y is ignored and kept from `to`) to get from
+    /// `from` to `to` without entering the box |x| < halfSize.x, |z| < halfSize.z: `to` itself
+    /// when the straight way is clear (or `from` is inside the box), else a corner a little
+    /// outside the box.
+    static Vector3 Waypoint(const Vector3& from, const Vector3& to, const Vector3& halfSize);
 
     void Awake() override;
     void OnDestroy() override;
     void Update() override;
 
 private:
-    void Drive(Transform* car);
+    // Where the hand goes for one reach, in the car's frame: the point, the body's heading there
+    // (degrees, 0 along the car's nose, 90 to its right) and the way the hand moves in on the
+    // last stretch (so it meets what it reaches for before anything beside it).
+    struct Reach {
+        Vector3 hand;
+        float yaw = 0;
+        Vector3 approach;
+    };
+    // One stretch of a walk: the hand (or, for `body`, the body's centre) to a point.
+    struct Leg {
+        Vector3 point;
+        float yaw = 0;
+        float tolerance = 0.05f;
+        bool body = false;
+    };
+
+    void See();
+    bool Shown(const Ref<GameObject>& o) const;
+    bool Shown(const GameObject* o) const;
+    bool Tap(GameObject* button);
+    bool HandleOverlays();
+    void StartQuests();
+    void Drive(Transform* car, float throttle, float brake);
+    void Enter(Step step);
+    void GiveUp(const std::string& why);
+    void Press(const char* button);
+    float Gauge(Fluid fluid) const;
+    std::vector<Fluid> LowFluids() const;
+    void PlanRefills(const std::vector<Fluid>& warned);
+    void NextRefill();
+
+    // On foot.
+    bool Walk();
+    void StandStill();
+    void GoTo(const Reach& reach);
+    Reach CanReach(Fluid fluid) const;
+    Reach FillerReach(Fluid fluid) const;
+    Reach DropReach(Fluid fluid) const;
+    Vector3 CarLocal(const Transform* t) const;
+    bool CanInSlot(Fluid fluid) const;
+    bool FillerLooksOpen(Fluid fluid) const;
+    GameObject* PourFigure(Fluid fluid) const;
+    Transform* NearestPump(float& ahead) const;
+    bool PumpUsable() const;
+    bool CanRunningLow() const;
+    bool PreferPump() const;
+    bool ApproachPump(Transform* car);
+    Reach NozzleReach() const;
+    int Cash() const;
+
+    void UpdateDriving(Transform* car);
+    void UpdateStopping(Transform* car);
+    void UpdateGettingOut();
+    void UpdateFetching();
+    void UpdateCarrying();
+    void UpdatePouring();
+    void UpdateReturning();
+    void UpdateGettingIn();
 
     ScriptedInputSource* input_ = nullptr;
+    Step step_ = Step::GettingIn;
+    float stepStarted_ = 0;  // game seconds
+    float waitStarted_ = 0;  // a sub-step inside the step
+    int phase_ = 0;          // which sub-step of the current step
+    int tries_ = 0;
+
+    // What it looks at, found once.
     Ref<Transform> car_;
+    Ref<GameObject> player_;
+    Ref<Transform> camera_;
+    Ref<Transform> hand_;
+    Ref<Transform> fuelCap_;
+    Ref<Transform> bonnet_;
+    Ref<Transform> door_;
+    Quaternion fuelCapShut_;
+    Quaternion bonnetShut_;
+    std::array<Ref<Transform>, kFluids> slots_;
+    std::array<Ref<Transform>, kFluids> cans_;
+    Ref<GameObject> interactBtn_;
+    Ref<GameObject> dropBtn_;
+    Ref<GameObject> enterCarBtn_;
+    Ref<GameObject> exitCarBtn_;
+    Ref<GameObject> infoPopup_;
+    Ref<GameObject> notEnoughFuel_;
+    Ref<GameObject> fuelOkBtn_;
+    Ref<GameObject> failedPanel_;
+    Ref<Text> fuelTitle_;
+    Ref<Text> infoDesc_;
+    Ref<Text> details_;
+    Ref<Text> hunger_;
+    Ref<Text> cash_;
+    Ref<GameObject> gallonFigure_;
+    Ref<GameObject> nozzleFigure_;
+    Ref<GameObject> oilFigure_;
+    Ref<GameObject> coolantFigure_;
+    std::vector<Ref<Transform>> pumps_;
+    std::array<Ref<Image>, kFluids> gauges_;
+    std::vector<Ref<GameObject>> questButtons_;
+    std::vector<Ref<Text>> questStatus_;
+    bool seen_ = false;
+    bool onFoot_ = true;  // the trip starts beside the car
+
+    // Driving.
     Vector3 lastPosition_;
     bool hasLast_ = false;
+    float speedKmh_ = 0;
     float steer_ = 0;
+    float slowSince_ = -1;  // game seconds the car has crawled while the bot asked it to go
+    float stillSince_ = -1;
+
+    // The refills of this stop, and what there is no point stopping for again.
+    std::vector<Fluid> todo_;
+    std::array<bool, kFluids> exhausted_{};
+    std::array<float, kFluids> skipUntil_{};  // game seconds
+    float gaugeBefore_ = 0;
+    bool usingPump_ = false;
+    float pourStarted_ = 0;
+    std::array<float, kFluids> canLitres_{-1, -1, -1};  // what each can was last seen to hold; -1 unknown
+    bool haveReach_ = false;
+    Reach lastReach_;
+    std::vector<Leg> legs_;
+
+    float lastPress_ = -1;
+    float lastQuestTap_ = -1;
+    bool warnedHungry_ = false;
+    bool sawFailure_ = false;
 };
 
 }  // namespace torvan

@@ -23,6 +23,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SynthClips.h"
 #include "engine/vehicle/EngineSound.h"
+#include "game/player/Controller.h"
 #include "game/scenes/Autopilot.h"
 #include "game/scenes/PlayerBuilder.h"
 #include "game/scenes/SuppliesBuilder.h"
@@ -379,6 +380,10 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     if (options.autopilot) {
         auto* bot = scene.CreateGameObject("Autopilot")->AddComponent<Autopilot>();
         bot->roadHalfWidth = config.roadHalfWidth;
+        if (const auto* body = player->GetComponent<Controller>()) {
+            bot->lookSensitivity = body->mouseSensitivity;
+            bot->walkSpeed = body->movementSpeed;
+        }
     }
 }
 
@@ -394,11 +399,30 @@ nlohmann::json TripReport() {
     }
     if (CarController* controller = GameManager::Dravo_CarController.Get()) {
         report["speed_kmh"] = controller->speed();
+        report["fluids_l"] = {{"gasoline", controller->fuel},
+                              {"engine_oil", controller->engineOil},
+                              {"coolant", controller->coolant}};
     }
     if (auto* bot = FindObjectOfType<Autopilot>()) {
         report["autopilot"] = {{"max_lane_offset_m", bot->maxLaneOffset},
                                {"left_road", bot->leftRoad},
-                               {"max_speed_kmh", bot->maxSpeedSeen}};
+                               {"max_speed_kmh", bot->maxSpeedSeen},
+                               {"step", Autopilot::StepName(bot->step())},
+                               {"refuels", bot->refuels},
+                               {"pump_refuels", bot->pumpRefuels},
+                               {"engine_oil_refills", bot->engineOilRefills},
+                               {"coolant_refills", bot->coolantRefills},
+                               {"exits", bot->exits},
+                               {"entries", bot->entries},
+                               {"seconds_on_foot", bot->secondsOnFoot},
+                               {"steps_given_up", bot->stepsGivenUp},
+                               {"quests_started", bot->questsStarted},
+                               {"odometer_m", bot->odometer},
+                               {"odometer_at_first_refuel_m", bot->odometerAtFirstRefuel}};
+    }
+    if (GUIManager* hud = GUIManager::Instance.Get()) {
+        const GameObject* failed = hud->failedPanel.Get();
+        report["trip_failed"] = failed && failed->activeSelf();
     }
     return report;
 }

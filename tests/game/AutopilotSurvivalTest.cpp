@@ -1,59 +1,229 @@
 #include <gtest/gtest.h>
+// Adding physics components needs Bullet's types complete.
+#include <btBulletDynamicsCommon.h>
 
-#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/input/InputSystem.h"
-#include "engine/input/ScriptedInputSource.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/frontend/QuestManager.h"
+#include "game/profile/GameData.h"
+#include "game/scenes/Autopilot.h"
+#include "game/scenes/SuppliesBuilder.h"
 #include "game/scenes/TripScene.h"
-#include "game/supplies/Interaction.h"
-#include "game/supplies/PickableHandler.h"
-#include "game/trip/GameManager.h"
+#include "game/supplies/Pickable.h"
 #include "game/trip/CarController.h"
-#include "tests/game/TripTestSupport.h"
+#include "game/trip/GameManager.h"
 
 using namespace torvan;
+using Fluid = Autopilot::Fluid;
+using Step = Autopilot::Step;
 
 namespace {
 
-TEST(AutopilotSurvivalProbe, Geometry) {
-    Engine engine;
-    engine.CreateScene("Trip", [](Scene& s) { BuildTripScene(s, GameOptions{.noConsumption = true}); });
-    auto* input = &InputSystem::Get().CreateSource<ScriptedInputSource>();
-    engine.Simulate(2);
-    GameManager* gm = GameManager::Instance.Get();
-    GameObject* player = gm->Player.Get();
-    Transform* car = gm->PlayerCar->transform();
-    std::printf("car at %f %f %f\n", car->position().x, car->position().y, car->position().z);
-    std::printf("player at %f %f %f\n", player->transform()->position().x, player->transform()->position().y, player->transform()->position().z);
-    Transform* hand = gm->pickablesParent.Get();
-    std::printf("hand at %f %f %f\n", hand->position().x, hand->position().y, hand->position().z);
-    auto report = [&](const char* what) {
-        Vector3 h = car->InverseTransformPoint(hand->position());
-        std::printf("%-12s hand car-local %.2f %.2f %.2f  interaction=%s pickable=%s\n", what, h.x, h.y, h.z,
-                    GameManager::Interaction ? GameManager::Interaction->gameObject()->name.c_str() : "-",
-                    GameManager::PickableHandler ? GameManager::PickableHandler->gameObject()->name.c_str() : "-");
+TEST(AutopilotAdviceTest, ReadsWhichFluidsRunOutFromTheAdviceLine) {
+    const Fluid G = Fluid::Gasoline, O = Fluid::EngineOil, C = Fluid::Coolant;
+    struct Case {
+        const char* advice;
+        std::vector<Fluid> low;
+    } cases[] = {
+        {"Gasoline, Engine Oil and Coolant Running Out!", {G, O, C}},
+        {"Gasoline and Engine Oil Running Out!", {G, O}},
+        {"Gasoline and Coolant Running Out!", {G, C}},
+        {"Gasoline Running Out!", {G}},
+        {"Engine Oil and Coolant Running Out!", {O, C}},
+        {"Engine Oil Running Out!", {O}},
+        {"Coolant Running Out!", {C}},
+        {"Reach the Border of Torvan!", {}},
+        {"WRONG DIRECTION!", {}},
+        {"Gasoline", {}},  // a name alone is no warning
+        {"", {}},
     };
-    (void)input;
-    Interaction* lid = car->Find("Body/TrunkLid")->gameObject()->GetComponent<Interaction>();
-    for (int open = 0; open < 2; ++open) {
-        for (float pz : {-3.2f, -3.0f, -2.8f, -2.6f}) {
-            for (float px : {-0.75f, -0.3f, 0.0f}) {
-                player->transform()->SetPosition(car->TransformPoint(Vector3(px, 0.9f, pz)));
-                player->transform()->SetRotation(car->rotation());
-                engine.RunFrames(3);
-                char buf[64];
-                std::snprintf(buf, sizeof buf, "%s %.1f %.1f", open ? "open" : "closed", px, pz);
-                report(buf);
-                player->transform()->SetPosition(car->TransformPoint(Vector3(-8, 0.9f, -8)));
-                engine.RunFrames(3);
+    for (const Case& c : cases)
+        EXPECT_EQ(Autopilot::FluidsRunningOut(c.advice), c.low) << '"' << c.advice << '"';
+}
+
+// Walking by the planner's waypoints from `from` reaches `to` in a few straight stretches, none
+// of which cuts through the box.
+TEST(AutopilotWaypointTest, WalksRoundTheCarByItsCornersAndStraightWhenClear) {
+    const Vector3 half(1.3f, 0, 2.55f);
+    struct Case {
+        Vector3 from, to;
+        int stretches;
+    } cases[] = {
+        {{-2.2f, 0, 0.3f}, {-2.2f, 0, -1.3f}, 1},   // along the side
+        {{-2.2f, 0, 0.3f}, {-0.75f, 0, -3.0f}, 2},  // from the door to behind the trunk
+        {{0, 0, -3.5f}, {0, 0, 3.5f}, 3},           // from behind to in front
+        {{2.5f, 0, -1.0f}, {-2.6f, 0, 1.9f}, 3},    // right side to the left front
+        {{-3.0f, 0, -1.3f}, {-0.75f, 0, -3.85f}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "from (" << c.from.x << ", " << c.from.z << ") to (" << c.to.x
+                                          << ", " << c.to.z << ")");
+        Vector3 at = c.from;
+        int stretches = 0;
+        while ((at - c.to).magnitude() > 1e-4f && stretches < 6) {
+            const Vector3 next = Autopilot::Waypoint(at, c.to, half);
+            for (int i = 1; i < 100; ++i) {
+                const Vector3 p = Vector3::Lerp(at, next, static_cast<float>(i) / 100);
+                ASSERT_FALSE(std::abs(p.x) < half.x - 1e-3f && std::abs(p.z) < half.z - 1e-3f)
+                    << "cuts through at (" << p.x << ", " << p.z << ")";
             }
+            at = next;
+            ++stretches;
         }
-        lid->Interact();
-        engine.Simulate(1);
-        std::printf("lid open %d\n", lid->isAlreadyOpened);
+        EXPECT_EQ(stretches, c.stretches);
     }
+    const Vector3 inside(0.5f, 0, 1.0f), goal(-3, 0, 0);
+    EXPECT_EQ(Autopilot::Waypoint(inside, goal, half), goal)
+        << "from inside there is no way round: straight out";
+}
+
+// The real trip with the bot at the wheel and the car burning its fluids; each case sets the
+// fluids (litres) once the car has started, then lets the bot play.
+class AutopilotSurvivalTest : public ::testing::Test {
+protected:
+    struct Start {
+        float fuel = 10, engineOil = 4, coolant = 2;
+        float gasolineCan = -1;  // litres in the trunk's gasoline can; -1 leaves it full
+        int cash = 500;
+    };
+    void Build(const Start& start, const std::function<void()>& breakSomething = {}) {
+        engine.reset();
+        QuestManager::CurrentQuestIndex = -1;
+        QuestManager::CurrentQuest = nullptr;
+        engine = std::make_unique<Engine>();
+        GameData::Instance()->SetCash(start.cash);  // before the HUD shows it
+        engine->CreateScene("Trip", [](Scene& s) { BuildTripScene(s, GameOptions{.autopilot = true}); });
+        engine->Frame();
+        bot = FindObjectOfType<Autopilot>();
+        car = GameManager::Dravo_CarController.Get();
+        ASSERT_TRUE(bot && car);
+        car->fuel = start.fuel;
+        car->engineOil = start.engineOil;
+        car->coolant = start.coolant;
+        if (start.gasolineCan >= 0)
+            LoadPickable(EPickableType::Gasoline)->RemainingCapacity = start.gasolineCan;
+        if (breakSomething) breakSomething();
+    }
+    bool RunUntil(const std::function<bool()>& done, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / 0.02); ++i) {
+            if (done()) return true;
+            engine->Frame();
+        }
+        return done();
+    }
+    // Back at the wheel after a stop.
+    bool DrivingAgain() const { return bot->exits >= 1 && bot->step() == Step::Driving; }
+    const char* SlotOf(const char* can) const {
+        const Transform* t = nullptr;
+        for (const char* slot : {"GasolineSlot", "EngineOilSlot", "CoolantSlot"})
+            if (Transform* s = car->transform()->Find(std::string("Body/Trunk/") + slot); s && s->Find(can))
+                t = s;
+        return t ? t->gameObject()->name.c_str() : "";
+    }
+
+    std::unique_ptr<Engine> engine;
+    Autopilot* bot = nullptr;
+    CarController* car = nullptr;
+};
+
+TEST_F(AutopilotSurvivalTest, RefillsWhatRunsLowFromTheTrunkPutsTheCansBackAndDrivesOn) {
+    struct Case {
+        const char* name;
+        Start start;
+        int refuels, engineOil, coolant;
+    } cases[] = {
+        {"gasoline", {.fuel = 1.6f}, 1, 0, 0},
+        {"engine oil and coolant", {.engineOil = 0.62f, .coolant = 0.31f}, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(c.start);
+        ASSERT_TRUE(RunUntil([&] { return DrivingAgain(); }, 120))
+            << "stuck " << Autopilot::StepName(bot->step());
+        EXPECT_EQ(bot->refuels, c.refuels);
+        EXPECT_EQ(bot->engineOilRefills, c.engineOil);
+        EXPECT_EQ(bot->coolantRefills, c.coolant);
+        EXPECT_EQ(bot->exits, 1);
+        EXPECT_EQ(bot->entries, 2) << "the trip's first entry and the one after the stop";
+        EXPECT_EQ(bot->stepsGivenUp, 0);
+        if (c.refuels) {
+            EXPECT_GT(car->fuel, 9.5f) << "a full can fills the missing 8.5 litres";
+        }
+        if (c.engineOil) {
+            EXPECT_GT(car->engineOil, 3.8f);
+        }
+        if (c.coolant) {
+            EXPECT_GT(car->coolant, 1.9f);
+        }
+        for (const char* can : {"GasolineCan", "EngineOilCan", "CoolantCan"})
+            EXPECT_EQ(std::string(SlotOf(can)),
+                      std::string(can).replace(std::string(can).find("Can"), 3, "Slot"))
+                << can << " is back in the trunk";
+        EXPECT_GE(GameData::Instance()->XP(), 10) << "the lesson or the experience for the fill has landed";
+
+        const float odometer = bot->odometer;
+        engine->Simulate(20);
+        EXPECT_EQ(bot->step(), Step::Driving);
+        EXPECT_EQ(bot->exits, 1) << "nothing more to stop for";
+        EXPECT_GT(bot->odometer - odometer, 300.0f) << "the car got going again";
+    }
+}
+
+TEST_F(AutopilotSurvivalTest, WithTheCanEmptyFillsUpAtTheNextPumpAndPaysForIt) {
+    Build({.fuel = 1.6f, .gasolineCan = 0});
+    Transform* pump = GameObject::Find("Patch1")->transform()->Find("Pump");
+    Transform* nozzle = pump->Find("Nozzle1");
+    ASSERT_TRUE(RunUntil([&] { return bot->pumpRefuels == 1; }, 120))
+        << "stuck " << Autopilot::StepName(bot->step());
+    EXPECT_EQ(bot->refuels, 1);
+    EXPECT_GT(car->fuel, 9.5f);
+    const Vector3 parked = car->transform()->InverseTransformPoint(pump->position());
+    EXPECT_LT(std::abs(parked.z), 12.0f) << "stopped beside the pump";
+    ASSERT_TRUE(RunUntil([&] { return bot->step() == Step::Driving; }, 30));
+    EXPECT_EQ(nozzle->parent(), pump) << "the nozzle went back to its hook";
+    EXPECT_EQ(bot->stepsGivenUp, 0);
+    engine->Simulate(3);  // the amounts land
+    // The tank was nearly dry: nine or ten whole litres at 25 each, and the refuelling lesson
+    // the bot started paid its 100.
+    ASSERT_EQ(bot->questsStarted, 1);
+    const int price = 500 + 100 - GameData::Instance()->Cash();
+    EXPECT_TRUE(price == 9 * 25 || price == 10 * 25) << price;
+}
+
+TEST_F(AutopilotSurvivalTest, WithTheCanEmptyAndNoCashParksWhenTheCarRunsDry) {
+    LogCapture log;
+    Build({.fuel = 1.6f, .gasolineCan = 0, .cash = 0});
+    ASSERT_TRUE(RunUntil([&] { return DrivingAgain(); }, 60));
+    EXPECT_TRUE(log.Contains("Autopilot: the Gasoline can is empty; leaving it"));
+    EXPECT_EQ(bot->refuels, 0);
+    EXPECT_EQ(std::string(SlotOf("GasolineCan")), "GasolineSlot") << "an empty can stays where it is";
+    // It does not stop again for gasoline; when the tank is dry there is nothing left to try.
+    ASSERT_TRUE(RunUntil([&] { return bot->step() == Step::Stranded; }, 120));
+    EXPECT_EQ(bot->exits, 1);
+    EXPECT_LE(car->fuel, 0.0f);
+    EXPECT_TRUE(log.Contains("Autopilot: out of Gasoline and there is nothing left to pour; parked"));
+}
+
+TEST_F(AutopilotSurvivalTest, GivesUpAStepItCannotFinishPutsTheCanBackAndDrivesOn) {
+    LogCapture log;
+    // A fuel cap the hand cannot find: the use button never shows there.
+    Build({.fuel = 1.6f}, [this] {
+        car->transform()->Find("Body/FuelCap")->gameObject()->GetComponent<BoxCollider>()->SetEnabled(false);
+    });
+    ASSERT_TRUE(RunUntil([&] { return DrivingAgain(); }, 120))
+        << "stuck " << Autopilot::StepName(bot->step());
+    EXPECT_EQ(bot->stepsGivenUp, 1);
+    EXPECT_TRUE(log.Contains("Autopilot: gave up carrying the can after")) << "one line says why";
+    EXPECT_EQ(bot->refuels, 0);
+    EXPECT_EQ(std::string(SlotOf("GasolineCan")), "GasolineSlot") << "not left on the road";
+    EXPECT_GT(bot->secondsOnFoot, 0.0f);
 }
 
 }  // namespace
