@@ -37,7 +37,7 @@ public:
         GettingOut,    ///< the get-out button is pressed; waiting to stand beside the car
         FetchingCan,   ///< reaching over the trunk for the can the next fluid needs, or for the pump's nozzle
         CarryingCan,   ///< taking it to the fuel cap or the bonnet and opening that
-        Pouring,       ///< the can pours; waiting for the drop button to come back
+        Pouring,       ///< the can (or nozzle) pours at the car; waiting for it to finish
         ReturningCan,  ///< holding the can over the trunk and dropping it into its slot
         GettingIn,     ///< walking to the driver's door and pressing get-in
         Stranded,      ///< the car is dry and nothing is left to pour; parked for good
@@ -63,7 +63,7 @@ public:
     float maxLaneOffset = 0;  ///< metres, largest distance from the road's centre line
     bool leftRoad = false;
     float maxSpeedSeen = 0;  ///< km/h, from the car's movement between frames
-    int refuels = 0;         ///< gasoline pours through the fuel cap that ran to their end
+    int refuels = 0;         ///< gasoline pours through the fuel cap that the gauge showed
     int pumpRefuels = 0;     ///< of those, the ones from a roadside pump
     int engineOilRefills = 0;
     int coolantRefills = 0;
@@ -84,8 +84,8 @@ public:
     static std::vector<Fluid> FluidsRunningOut(const std::string& advice);
     /// Where to walk next on the ground (x and z; y is ignored and kept from `to`) to get from
     /// `from` to `to` without entering the box |x| < halfSize.x, |z| < halfSize.z: `to` itself
-    /// when the straight way is clear (or `from` is inside the box), else a corner a little
-    /// outside the box.
+    /// when the straight way is clear (or `from` is inside the box), else the next corner, a
+    /// little outside the box, on the shortest way round it.
     static Vector3 Waypoint(const Vector3& from, const Vector3& to, const Vector3& halfSize);
 
     void Awake() override;
