@@ -73,6 +73,21 @@ void MeshRenderer::SetMaterials(std::vector<std::shared_ptr<Material>> materials
 Bounds MeshRenderer::bounds() const {
     if (!mesh) return Bounds(transform()->position(), Vector3::zero());
     const Transform* t = transform();
+    // Most of a scene stands still: its box is worked out again only after it (or anything above
+    // it) moved, or its mesh changed shape.
+    const Bounds& meshBox = mesh->bounds();
+    if (boundsStamp_ == t->changeStamp() && boundsMesh_ == mesh.get() && boundsLocal_.center == meshBox.center &&
+        boundsLocal_.extents == meshBox.extents)
+        return cachedBounds_;
+    boundsStamp_ = t->changeStamp();
+    boundsMesh_ = mesh.get();
+    boundsLocal_ = meshBox;
+    cachedBounds_ = ComputeBounds();
+    return cachedBounds_;
+}
+
+Bounds MeshRenderer::ComputeBounds() const {
+    const Transform* t = transform();
     const Matrix4x4 m = Matrix4x4::TRS(t->position(), t->rotation(), t->lossyScale());
     const Bounds& local = mesh->bounds();
     Bounds world;
@@ -103,7 +118,10 @@ void MeshRenderer::SetVisible(bool visible) {
     }
 }
 
-void MeshRenderer::OnEnable() { RenderSystem::Get().Register(this); }
+void MeshRenderer::OnEnable() {
+    boundsStamp_ = ~uint64_t(0);  // a copy must not trust its original's box
+    RenderSystem::Get().Register(this);
+}
 
 void MeshRenderer::OnDisable() {
     SetVisible(false);

@@ -57,6 +57,13 @@ private:
     void SetVisible(bool visible);
 
     Runtime runtime_;
+
+private:
+    Bounds ComputeBounds() const;
+    mutable Bounds cachedBounds_;
+    mutable Bounds boundsLocal_;
+    mutable uint64_t boundsStamp_ = ~uint64_t(0);
+    mutable const Mesh* boundsMesh_ = nullptr;
 };
 
 }  // namespace torvan

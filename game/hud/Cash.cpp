@@ -12,7 +12,13 @@
 
 namespace torvan {
 
+void Cash::OnDisable() {
+    std::erase_if(flying_, [this](const Ref<Cash>& c) { return !c || c.Get() == this; });
+}
+
 void Cash::OnEnable() {
+    std::erase_if(flying_, [](const Ref<Cash>& c) { return !c; });
+    flying_.push_back(this);
     if (Text* label = amountText.Get()) {
         label->text = Amount > 0 ? "+" + std::to_string(Amount) : std::to_string(Amount);
         label->color = Amount < 0 ? Color(1, 0, 0, 1) : Color(0, 1, 0, 1);
@@ -40,8 +46,11 @@ void CashUpdater::Update() {
     auto* zoneRect = GetComponent<RectTransform>();
     if (!zoneRect) return;
     const Rect zone = zoneRect->WorldRect();
-    for (Cash* item : FindObjectsOfType<Cash>()) {
-        if (!item->isActiveAndEnabled()) continue;
+    // A landing sends the item back to the pool, which takes it off the list: walk a copy.
+    landing_.assign(Cash::Flying().begin(), Cash::Flying().end());
+    for (const Ref<Cash>& ref : landing_) {
+        Cash* item = ref.Get();
+        if (!item || !item->isActiveAndEnabled()) continue;
         auto* rt = item->GetComponent<RectTransform>();
         if (rt && zone.Contains(rt->WorldRect().center())) OnAmountArrived(item);
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
@@ -16,9 +18,14 @@ public:
     float flightSeconds = 0.8f;
 
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
+    /// The amounts in flight, so the landing zone need not search the scene each frame.
+    static const std::vector<Ref<Cash>>& Flying() { return flying_; }
+
 private:
+    static inline std::vector<Ref<Cash>> flying_;
     Vector2 from_;
     Vector2 startCenter_;
     float t_ = 0;
@@ -34,6 +41,9 @@ public:
     void Update() override;
     /// What an amount does on landing: books it and sends the item back to the pool.
     void OnAmountArrived(Cash* item);
+
+private:
+    std::vector<Ref<Cash>> landing_;
 };
 
 }  // namespace torvan
