@@ -242,7 +242,7 @@ PatchParts MakeRoadPatch(Scene& scene, const std::string& name, float z, bool de
     return parts;
 }
 
-// The player's car: body and doors as separate parts for the on-foot issue to swing, the exit
+// The player's car: body, doors, bonnet, trunk lid and fuel cap as separate parts that swing, the exit
 // point as child 1 (the trip controller looks for it there), and the wheels.
 GameObject* MakeCar(Scene& scene, const TripConfig& config, const GameOptions& options, const Palette& p) {
     GameObject* car = scene.CreateGameObject("PlayerCar");

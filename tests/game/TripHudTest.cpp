@@ -64,7 +64,7 @@ protected:
         UISystem::Get().PointerDown(UISystem::kMousePointer, at);
         UISystem::Get().PointerUp(UISystem::kMousePointer, at);
     }
-    // A HUD button the way the next issue's car and item buttons will be made.
+    // A stand-in HUD button, made the way the trip HUD makes its own.
     Button* AddHudButton(const char* name, Vector2 position, int* clicks) {
         GameObject* o = GameObject::Create(name);
         o->transform()->SetParent(hud->transform(), false);
