@@ -454,14 +454,23 @@ void Autopilot::GiveUp(const std::string& why) {
 void Autopilot::Drive(Transform* car, float throttle, float brake) {
     const Vector3 position = car->position();
     const float dt = Time::deltaTime();
-    Vector3 velocity;
-    if (hasLast_ && dt > 0) {
-        velocity = (position - lastPosition_) / dt;
+    // The car moves only in physics steps, and a window draws several frames between them: the
+    // speed is the last move over the time it took, kept through the frames that saw none.
+    sinceMove_ += dt;
+    if (!hasLast_) {
+        velocity_ = Vector3::zero();
+        sinceMove_ = 0;
+    } else if (position != lastPosition_) {
         odometer += Flat(position - lastPosition_).magnitude();
+        if (sinceMove_ > 0) velocity_ = (position - lastPosition_) / sinceMove_;
+        sinceMove_ = 0;
+    } else if (sinceMove_ > 0.1f) {
+        velocity_ = Vector3::zero();  // no step has moved it for a while: it stands
     }
+    const Vector3 velocity = velocity_;
+    speedKmh_ = velocity.magnitude() * 3.6f;
     lastPosition_ = position;
     hasLast_ = true;
-    speedKmh_ = velocity.magnitude() * 3.6f;
     maxSpeedSeen = std::max(maxSpeedSeen, speedKmh_);
     maxLaneOffset = std::max(maxLaneOffset, std::abs(position.x));
     if (std::abs(position.x) > roadHalfWidth) leftRoad = true;

@@ -198,6 +198,8 @@ private:
     // Driving.
     Vector3 lastPosition_;
     bool hasLast_ = false;
+    float sinceMove_ = 0;  ///< seconds since the car was last seen to move
+    Vector3 velocity_;     ///< m/s, as last seen
     float speedKmh_ = 0;
     float steer_ = 0;
     float slowSince_ = -1;  // game seconds the car has crawled while the bot asked it to go
