@@ -1,5 +1,7 @@
 #include "game/scenes/PlayerBuilder.h"
 
+#include "game/scenes/SceneBuilding.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 
 namespace torvan {
 namespace {
+
+using build::Child;
 
 constexpr float kRadius = 0.4f;
 constexpr float kEyeAboveCentre = 0.7f;  // eyes 1.6 m above the feet
@@ -54,17 +58,9 @@ PlayerConfig LoadConfig() {
     return c;
 }
 
-GameObject* Child(Scene& scene, GameObject* parent, std::string name, const Vector3& localPosition) {
-    GameObject* o = scene.CreateGameObject(std::move(name));
-    o->transform()->SetParent(parent->transform(), false);
-    o->transform()->SetLocalPosition(localPosition);
-    return o;
-}
 
 void Draw(GameObject* o, std::shared_ptr<Mesh> mesh, const std::shared_ptr<Material>& material) {
-    auto* r = o->AddComponent<MeshRenderer>();
-    r->mesh = std::move(mesh);
-    r->SetSharedMaterial(material);
+    MeshRenderer* r = build::Draw(o, std::move(mesh), material);
     // Hands floating without a body would cast shadows with nothing attached to them.
     r->castShadows = false;
 }

@@ -13,6 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/scenes/SceneBuilding.h"
 #include "game/supplies/CarInteractions.h"
 #include "game/supplies/Interaction.h"
 #include "game/supplies/InteractionTrigger.h"
@@ -28,6 +29,10 @@ namespace torvan {
 
 namespace {
 
+using build::Child;
+using build::Draw;
+using build::Solid;
+
 // Litres a full item of each kind holds when the data asset is missing.
 float DefaultCapacity(EPickableType kind) {
     switch (kind) {
@@ -38,11 +43,6 @@ float DefaultCapacity(EPickableType kind) {
     }
 }
 
-std::shared_ptr<Material> Solid(const char* name, Color color) {
-    auto m = std::make_shared<Material>("Standard", name);
-    m->SetColor(color);
-    return m;
-}
 
 struct Palette {
     std::shared_ptr<Material> gasoline = Solid("GasolineCan", Color(0.8f, 0.1f, 0.08f, 1));
@@ -64,18 +64,7 @@ const Palette& Colors() {
     return palette;
 }
 
-GameObject* Child(Scene& scene, GameObject* parent, std::string name, const Vector3& localPosition) {
-    GameObject* o = scene.CreateGameObject(std::move(name));
-    o->transform()->SetParent(parent->transform(), false);
-    o->transform()->SetLocalPosition(localPosition);
-    return o;
-}
 
-void Draw(GameObject* o, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material) {
-    auto* r = o->AddComponent<MeshRenderer>();
-    r->mesh = std::move(mesh);
-    r->SetSharedMaterial(std::move(material));
-}
 
 BoxCollider* Box(GameObject* o, const Vector3& size, const Vector3& center, bool trigger) {
     auto* box = o->AddComponent<BoxCollider>();

@@ -19,6 +19,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/vehicle/ChaseCamera.h"
 #include "engine/vehicle/VehicleSetup.h"
+#include "game/scenes/SceneBuilding.h"
 #include "game/hud/GUIManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SynthClips.h"
@@ -39,6 +40,10 @@
 
 namespace torvan {
 namespace {
+
+using build::Child;
+using build::Draw;
+using build::Solid;
 
 constexpr float kPatchLength = 3000;   // metres; the streaming step is the same
 constexpr float kGroundHalfWidth = 200;
@@ -95,11 +100,6 @@ TripConfig LoadConfig() {
     return c;
 }
 
-std::shared_ptr<Material> Solid(const char* name, Color color) {
-    auto m = std::make_shared<Material>("Standard", name);
-    m->SetColor(color);
-    return m;
-}
 
 // The sky materials: the engine's procedural sky with the configured colours over it.
 std::shared_ptr<Material> SkyMaterial(const char* name, const nlohmann::json& props, Color tint) {
@@ -114,18 +114,7 @@ std::shared_ptr<Material> SkyMaterial(const char* name, const nlohmann::json& pr
     return m;
 }
 
-GameObject* Child(Scene& scene, GameObject* parent, std::string name, const Vector3& localPosition) {
-    GameObject* o = scene.CreateGameObject(std::move(name));
-    o->transform()->SetParent(parent->transform(), false);
-    o->transform()->SetLocalPosition(localPosition);
-    return o;
-}
 
-void Draw(GameObject* o, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material) {
-    auto* r = o->AddComponent<MeshRenderer>();
-    r->mesh = std::move(mesh);
-    r->SetSharedMaterial(std::move(material));
-}
 
 // Flat painted strips as one upward-facing mesh, so a patch's lane markings are one small draw.
 std::shared_ptr<Mesh> MergedStrips(const std::vector<std::pair<Vector3, Vector3>>& strips, std::string name) {
