@@ -35,7 +35,7 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 const char* Usage() {
     return "usage: torvan [--headless] [--scene NAME] [--autopilot] [--no-consumption]\n"
            "              [--seconds N | --frames N] [--size WxH] [--screenshot FILE.png]\n"
-           "              [--data-dir DIR] [--seed S] [--help]\n"
+           "              [--stage trunk] [--data-dir DIR] [--seed S] [--help]\n"
            "  --headless      run without a window on the simulated clock\n"
            "  --scene NAME    the scene to start in (default trip)\n"
            "  --autopilot     a bot drives, through the same controls a player uses\n"
@@ -45,6 +45,8 @@ const char* Usage() {
            "  --size WxH      window size in pixels (default 1280x720)\n"
            "  --screenshot FILE.png  run --frames or --seconds on the simulated clock (default\n"
            "                  60 frames), save the last frame as a PNG and exit (needs a display)\n"
+           "  --stage trunk   start the trip on foot behind the car, the trunk open, the hand\n"
+           "                  at a can (for pictures of the on-foot HUD)\n"
            "  --data-dir DIR  where preferences and the log live (default: $TORVAN_DATA_DIR,\n"
            "                  else $XDG_DATA_HOME/torvan, else ~/.local/share/torvan)\n"
            "  --seed S        fixes every random draw (default 0)\n"
@@ -120,6 +122,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             cl.screenshot = *v;
+        } else if (a == "--stage") {
+            const std::string* v = value("--stage");
+            if (!v) return std::nullopt;
+            if (*v != "trunk") {
+                error = "--stage knows only 'trunk', not '" + *v + "'";
+                return std::nullopt;
+            }
+            cl.stage = *v;
         } else if (a == "--seed") {
             const std::string* v = value("--seed");
             if (!v) return std::nullopt;

@@ -20,6 +20,7 @@ struct CommandLine {
     int width = 1280;                ///< window size, --size WxH
     int height = 720;
     bool sizeGiven = false;          ///< --size was on the command line
+    std::string stage;               ///< a set-up to start the trip in ("trunk"); empty: none
 };
 
 /// Parses the arguments after the program name; on a bad one fills `error` with a one-line

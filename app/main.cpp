@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
     GameOptions game;
     game.autopilot = cl.autopilot;
     game.noConsumption = cl.noConsumption;
+    game.stage = cl.stage;
     AddGameScenes(*engine, game);
     const int scene = FindGameScene(*engine, cl.scene);
     if (scene < 0) {

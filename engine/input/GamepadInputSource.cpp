@@ -1,8 +1,10 @@
 #include "engine/input/GamepadInputSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "engine/core/Time.h"
 #include "engine/input/InputFrame.h"
 #include "engine/math/Mathf.h"
 
@@ -63,7 +65,7 @@ void GamepadInputSource::ReleaseAll() {
     for (auto& [id, pad] : pads_) pad = Pad{};
 }
 
-void GamepadInputSource::Poll(InputFrame& frame, const TimeState& /*time*/) {
+void GamepadInputSource::Poll(InputFrame& frame, const TimeState& time) {
     using B = GamepadButton;
     for (auto& [id, pad] : pads_) {
         auto held = [&pad](B b) { return pad.held[Index(b)]; };
@@ -81,8 +83,13 @@ void GamepadInputSource::Poll(InputFrame& frame, const TimeState& /*time*/) {
         DeadZone(lx, ly, stickDeadZone);
         // Squared response: fine aim near the centre, full turning speed at the rim.
         const float rim = std::sqrt(lx * lx + ly * ly);
-        frame.SetAxis("Mouse X", lx * rim * lookSpeed);
-        frame.SetAxis("Mouse Y", (invertLookY ? ly : -ly) * rim * lookSpeed);
+        // The look axes are per-frame turns; a held stick turns by the time the frame took, so the
+        // view turns as fast at any frame rate.
+        // A stalled frame is cut as the simulation cuts it, so the view doesn't jump.
+        const double seconds = std::min(time.unscaledDeltaTime, time.maximumDeltaTime);
+        const float perFrame = lookSpeed * static_cast<float>(seconds / kLookSpeedFrame);
+        frame.SetAxis("Mouse X", lx * rim * perFrame);
+        frame.SetAxis("Mouse Y", (invertLookY ? ly : -ly) * rim * perFrame);
 
         frame.SetThrottle(Trigger(pad.axes[Index(GamepadAxis::TriggerRight)], triggerDeadZone));
         frame.SetBrake(Trigger(pad.axes[Index(GamepadAxis::TriggerLeft)], triggerDeadZone));

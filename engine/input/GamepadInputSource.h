@@ -56,9 +56,10 @@ public:
     float stickDeadZone = 0.2f;
     /// Trigger travel, 0..1, read as released.
     float triggerDeadZone = 0.08f;
-    /// Look axis units per frame at full right-stick deflection (the look axes are per-frame
-    /// deltas, as from a mouse).
+    /// Look axis units per 1/50 s at full right-stick deflection; each frame gives its share
+    /// (the look axes are per-frame deltas, as from a mouse).
     float lookSpeed = 8;
+    static constexpr double kLookSpeedFrame = 0.02;
     bool invertLookY = false;
     /// Back was pressed: the window layer shows or hides the controls overlay.
     std::function<void()> onToggleOverlay;

@@ -24,8 +24,6 @@ void Controller::FixedUpdate() {
     const torvan::InputManager* input = inputManager.Get();
     const float horizontal = input ? input->horizontal : 0.0f;
     const float vertical = input ? input->vertical : 0.0f;
-    const float xValue = input ? input->xValue : 0.0f;
-    const float yValue = input ? input->yValue : 0.0f;
     const float dt = Time::deltaTime();
     Transform* t = transform();
 
@@ -36,7 +34,18 @@ void Controller::FixedUpdate() {
     if (body->isGrounded() && gravity.y < 0) gravity.y = GROUND_SNAP_SPEED;
     gravity.y += gravityForce * dt;
     body->Move(gravity * dt);
+}
 
+// The look axes are this frame's turn, a mouse's movement or a swipe since the last frame, so
+// they are applied once a frame. Applied in each physics step instead, a fast frame rate would
+// drop turns (several frames to one step) and a slow one would repeat them.
+void Controller::Update() {
+    if (Time::deltaTime() <= 0) return;  // paused: the game stands still, the view too
+    const torvan::InputManager* input = inputManager.Get();
+    if (!input) return;
+    const float xValue = input->xValue;
+    const float yValue = input->yValue;
+    Transform* t = transform();
     t->SetLocalRotation(t->localRotation() * Quaternion::AngleAxis(yValue * mouseSensitivity, Vector3::up()));
 
     GameObject* camera = camerObject.Get();

@@ -40,6 +40,7 @@ public:
 
     void Start() override;
     void FixedUpdate() override;
+    void Update() override;
 
     /// Shows weapon `index` and hides the others; a negative index hides them all.
     void switchWeapons(int index);

@@ -21,6 +21,13 @@ void InputManager::Update() {
     }
 }
 
+// The sticks keep their last values while disabled, but the look values are one frame's turn:
+// kept, the same turn would be repeated every frame and the view would spin until re-enabled.
+void InputManager::OnDisable() {
+    xValue = 0;
+    yValue = 0;
+}
+
 void InputManager::ReadAxes() {
     vertical = Input::GetAxis("Vertical");
     horizontal = Input::GetAxis("Horizontal");

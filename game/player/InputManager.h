@@ -20,6 +20,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnDisable() override;
 
     /// The body this instance drives, for the playerController type (found at start).
     Controller* controller() const { return controller_.Get(); }

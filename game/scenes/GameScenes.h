@@ -11,6 +11,7 @@ namespace torvan {
 struct GameOptions {
     bool autopilot = false;      ///< the bot plays through the input layer
     bool noConsumption = false;  ///< the car burns no fluids
+    std::string stage;           ///< "trunk": the trip starts on foot at the open trunk
 };
 
 /// Scene names in the build, by index.

@@ -243,9 +243,12 @@ CarSupplies MakeCarInteractions(Scene& scene, GameObject* car, GameManager* gm) 
             made.bonnet->onOpen.AddListener(gm, &GameManager::FillEngineOil);
         }
     }
+    // The lid stands nearly upright when open, its thin reach zone riding with it, so a hand at
+    // the cans on the rack behind it meets the cans and not the lid. It is short enough to swing
+    // clear of the rack.
     if (GameObject* lid = part("TrunkLid"))
         made.trunkLid =
-            MakeSwing(lid, Vector3(60, 0, 0), Vector3(1.6f, 0.5f, 0.8f), Vector3(0, 0.1f, -0.35f));
+            MakeSwing(lid, Vector3(85, 0, 0), Vector3(1.6f, 0.12f, 0.45f), Vector3(0, 0.04f, -0.225f));
     for (Interaction* p : {made.doorLeft, made.doorRight, made.fuelCap, made.bonnet, made.trunkLid})
         if (p) group->interactions.push_back(p);
 
@@ -257,16 +260,21 @@ CarSupplies MakeCarInteractions(Scene& scene, GameObject* car, GameManager* gm) 
     const auto* controller = car->GetComponent<CarController>();
     driver->SetActive(controller && controller->canControl);
 
-    // The trunk catches what is dropped behind the car. Its slots sit on top of the body's
-    // collider: a can resting inside it would push the car about.
+    // The trunk catches what is dropped behind the car. Its slots are on a rack over the rear
+    // end, clear of the car's collider: a can resting inside it would push the car about.
     GameObject* trunk = Child(scene, body, "Trunk", Vector3(0, 0.5f, -1.75f));
     Box(trunk, Vector3(1.6f, 1.6f, 1.2f), Vector3(), true);
     auto* storage = made.trunk = trunk->AddComponent<StorageHandler>();
+    GameObject* rack = Child(scene, trunk, "Rack", Vector3(0, 0.14f, -0.27f));
+    Draw(rack, Mesh::Box(Vector3(1.5f, 0.03f, 0.24f)), Colors().metal);
+    for (float x : {-0.7f, 0.7f})
+        Draw(Child(scene, rack, "Post", Vector3(x, -0.14f, 0)), Mesh::Box(Vector3(0.04f, 0.26f, 0.04f)),
+             Colors().metal);
     const float slotX[] = {-0.45f, 0.0f, 0.45f};
     Transform* slots[3] = {};
     const char* slotNames[] = {"GasolineSlot", "EngineOilSlot", "CoolantSlot"};
     for (int i = 0; i < 3; ++i)
-        slots[i] = Child(scene, trunk, slotNames[i], Vector3(slotX[i], 0.35f, 0))->transform();
+        slots[i] = Child(scene, trunk, slotNames[i], Vector3(slotX[i], 0.33f, -0.27f))->transform();
     storage->gasolinePos = slots[0];
     storage->engineoilPos = slots[1];
     storage->coolantPos = slots[2];

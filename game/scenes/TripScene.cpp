@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Routine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -30,6 +31,9 @@
 #include "game/scenes/SuppliesBuilder.h"
 #include "game/trip/SleepCutscene.h"
 #include "game/scenes/TripHud.h"
+#include "game/supplies/CarInteractions.h"
+#include "game/supplies/Interaction.h"
+#include "game/supplies/PickableHandler.h"
 #include "game/trip/CarController.h"
 #include "game/trip/CheckWrongDirection.h"
 #include "game/trip/GameManager.h"
@@ -248,7 +252,7 @@ GameObject* MakeCar(Scene& scene, const TripConfig& config, const GameOptions& o
     GameObject* bonnet = Child(scene, body, "Bonnet", Vector3(0, 0.36f, 1.0f));
     Draw(Child(scene, bonnet, "Panel", Vector3(0, 0, 0.55f)), Mesh::Box(Vector3(1.7f, 0.05f, 1.1f)), p.carPaint);
     GameObject* trunk = Child(scene, body, "TrunkLid", Vector3(0, 0.36f, -1.4f));
-    Draw(Child(scene, trunk, "Panel", Vector3(0, 0, -0.35f)), Mesh::Box(Vector3(1.7f, 0.05f, 0.7f)), p.carPaint);
+    Draw(Child(scene, trunk, "Panel", Vector3(0, 0, -0.225f)), Mesh::Box(Vector3(1.7f, 0.05f, 0.45f)), p.carPaint);
     GameObject* cap = Child(scene, body, "FuelCap", Vector3(-0.92f, 0.15f, -1.5f));
     Draw(Child(scene, cap, "Lid", Vector3(0, 0, -0.1f)), Mesh::Box(Vector3(0.04f, 0.18f, 0.2f)), p.pole);
     // Where the player stands after getting out: the body's centre, half its height up.
@@ -272,6 +276,43 @@ GameObject* MakeCar(Scene& scene, const TripConfig& config, const GameOptions& o
     controller->useCoolantConsumption = consume;
     car->AddComponent<CheckWrongDirection>();
     return car;
+}
+
+// A run staged at the open trunk: once the trip has started the lid swings up, and then the
+// player stands behind the car's left, turned a little towards it, with the hand just behind the
+// gasoline can on the rack, so the hand meets the can (the lid is out of its way by then).
+class TrunkStage : public Component {
+public:
+    Ref<GameObject> player;
+    Ref<PickableHandler> can;
+    Ref<Interaction> lid;
+
+    void Start() override {
+        if (Interaction* l = lid.Get()) l->Open();
+        StartCoroutine(StepUp());
+    }
+
+private:
+    Routine StepUp() {
+        co_await WaitForSeconds{0.8f};
+        GameObject* who = player.Get();
+        const PickableHandler* item = can.Get();
+        const Transform* hand = who ? who->transform()->Find("PlayerCamera/pickablesParent") : nullptr;
+        if (!hand || !item) co_return;
+        Transform* body = who->transform();
+        const Transform* car = item->storedPosition ? item->storedPosition->root() : nullptr;
+        if (car) body->SetRotation(car->rotation() * Quaternion::Euler(0, 30, 0));
+        Vector3 shift = item->transform()->position() - body->forward() * 0.12f - hand->position();
+        shift.y = 0;
+        body->SetPosition(body->position() + shift);
+    }
+};
+
+void StageAtTrunk(GameObject* player, const CarSupplies& supplies, GameObject* stage) {
+    auto* s = stage->AddComponent<TrunkStage>();
+    s->player = player;
+    s->can = supplies.gasolineCan;
+    s->lid = supplies.trunkLid;
 }
 
 }  // namespace
@@ -324,7 +365,7 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     auto* gm = managerObject->AddComponent<GameManager>();
 
     // The trip begins on foot beside the driver's door, with the engine off.
-    MakeCarInteractions(scene, car, gm);
+    const CarSupplies supplies = MakeCarInteractions(scene, car, gm);
     MakePumpStation(scene, desert.root, gm);
     MakePumpStation(scene, forest.root, gm);
     MakeItemTemplates(scene, gm);
@@ -336,6 +377,7 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
         gm->pickablesParent = hand;
         MakeInteractionTrigger(hand->gameObject(), gm);
     }
+    if (options.stage == "trunk") StageAtTrunk(player, supplies, managerObject);
     gm->PlayerControls = player;
     gm->CarControls = carControls;
     carControls->SetActive(false);

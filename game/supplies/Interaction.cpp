@@ -95,6 +95,11 @@ void Interaction::Open() {
         if ((item->IsKind(EPickableType::Gasoline) || item->IsKind(EPickableType::PumpNozzel)) &&
             NameHas(gameObject(), "FuelCap"))
             canRestrictFromRemove = true;
+        // So must the bonnet: swinging up, it carries its reach zone away from the hand, and the
+        // pour's closing use would then go to whatever else the hand is at, or to nothing.
+        if ((item->IsKind(EPickableType::Coolant) || item->IsKind(EPickableType::EngineOil)) &&
+            NameHas(gameObject(), "Bonnet"))
+            canRestrictFromRemove = true;
     } else if (GameManager::WeaponIndex >= 0) {
         ShowPanel(&GUIManager::dropWeapon);
         return;

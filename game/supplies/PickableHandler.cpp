@@ -131,7 +131,9 @@ void PickableHandler::ReturnToPool() {
 void PickableHandler::HoldInHand() {
     isStored = false;
     Rigidbody* body = body_.Get();
-    if (body && body->useGravity) {
+    // A can taken from the trunk has no gravity but still collides: carried like that it would
+    // shove the car and the player about, so it goes still and untouchable like a loose one.
+    if (body && (body->useGravity || body->detectCollisions)) {
         body->SetVelocity(Vector3::zero());
         body->detectCollisions = false;
         body->useGravity = false;

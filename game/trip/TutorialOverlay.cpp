@@ -45,10 +45,22 @@ Result<std::vector<TutorialOverlay::Step>> ParseSteps(const nlohmann::json& j) {
     return R::Ok(std::move(steps));
 }
 
+// Targets are often buttons that are hidden until the moment the step is about (the interact
+// button shows only once the hand is at something), so hidden objects count too; the view
+// highlights a target only while it is on screen.
+GameObject* FindRoot(const std::string& name) {
+    if (GameObject* active = GameObject::Find(name)) return active;
+    Engine* engine = Engine::Current();
+    if (!engine) return nullptr;
+    for (const auto& o : engine->objects())
+        if (Engine::Playable(o.get()) && o->name == name) return o.get();
+    return nullptr;
+}
+
 GameObject* FindTarget(const std::string& path) {
     if (path.empty()) return nullptr;
     const auto slash = path.find('/');
-    GameObject* root = GameObject::Find(path.substr(0, slash));
+    GameObject* root = FindRoot(path.substr(0, slash));
     if (!root || slash == std::string::npos) return root;
     Transform* t = root->transform()->Find(path.substr(slash + 1));
     return t ? t->gameObject() : nullptr;

@@ -41,7 +41,8 @@ TEST_F(CommandLineTest, BadArgumentsSayWhyShowUsageAndExit2) {
                  {"--data-dir", "--data-dir needs a value"},
                  {"--frames 0", "--frames takes a positive whole number"},
                  {"--frames 5 --seconds 2", "not both"},
-                 {"--scene nowhere", "no scene named 'nowhere'"}};
+                 {"--scene nowhere", "no scene named 'nowhere'"},
+                 {"--stage roof", "--stage knows only 'trunk'"}};
     for (const auto& c : cases) {
         RunResult r = Torvan(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.args;

@@ -176,6 +176,29 @@ TEST_F(ScreenshotTest, TheTripShowsSkyAboveRoadBelowAndTheHud) {
     }
 }
 
+// On foot behind the car with the trunk open and the hand at the gasoline can: the cans on the
+// rack, and the HUD offering to use the can (details shown) and to get in.
+TEST_F(ScreenshotTest, AtTheOpenTrunkTheHudOffersTheCan) {
+    // Three trips first, so no tutorial covers the HUD.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --frames 2 --data-dir " + dir).exitCode, 0);
+    const std::string shot = dir + "/trunk.png";
+    RunResult r = RunWindowed("--scene trip --stage trunk --frames 80 --screenshot " + shot +
+                              " --size 640x360 --data-dir " + dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    Image image;
+    ASSERT_TRUE(image.Load(shot)) << r.out;
+    ASSERT_EQ(image.width(), 640);
+    SCOPED_TRACE("picture kept at " + shot);
+
+    const auto orange = [](const unsigned char* p) { return p[0] > 200 && p[1] > 120 && p[1] < 200 && p[2] < 90; };
+    EXPECT_GT(image.Share(0.86, 0.26, 0.97, 0.34, orange), 0.6) << "no Use button at the right";
+    EXPECT_GT(image.Share(0.86, 0.52, 0.97, 0.6, orange), 0.6) << "no Get In button below it";
+    EXPECT_GT(image.SharpEdges(0.42, 0.72, 0.58, 0.8, 40), 20) << "no can details in the middle";
+    // The gasoline can, red, in front of the player on the grey rack.
+    const auto red = [](const unsigned char* p) { return p[0] > 110 && p[1] < 60 && p[2] < 60; };
+    EXPECT_GT(image.Share(0.6, 0.35, 0.75, 0.65, red), 0.5) << "no gasoline can ahead";
+}
+
 TEST_F(ScreenshotTest, NightFallsOnTheRoadAtTenMinutes) {
     // Only the last frame is drawn, so ten minutes of trip take a few seconds.
     const std::string day = dir + "/day.png", night = dir + "/night.png";

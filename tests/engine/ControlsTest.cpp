@@ -475,6 +475,16 @@ TEST_F(ControlsFixture, APadThatIsUnpluggedLetsGoOfWhatItHeld) {
     EXPECT_EQ(pad->connectedCount(), 1);
 }
 
+// A held stick turns the view by the time each frame took: half as far in a frame half as long,
+// and a stalled frame no further than the longest frame the game runs.
+TEST_F(ControlsFixture, AHeldLookStickTurnsByTheFramesTime) {
+    Send(PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, kFull));
+    for (const auto& [seconds, turn] : {std::pair{0.02, 8.0f}, {0.01, 4.0f}, {0.04, 16.0f}, {1.0, 40.0f}}) {
+        engine.Frame(seconds);
+        EXPECT_NEAR(Input::GetAxis("Mouse X"), turn, 1e-4) << seconds << " s frame";
+    }
+}
+
 TEST_F(ControlsFixture, PadButtonsPressOnceAndTheShoulderCyclesTheWeapons) {
     std::vector<std::string> weapons;
     for (int i = 0; i < 6; ++i) {

@@ -278,13 +278,28 @@ TEST_F(OnFootTest, MouseXYawsTheBody) {
     Body b = MakeBody(Vector3(0, 0, 0));
     Settle();
     in->SetAxis("Mouse X", 5);
-    Apply();
-    constexpr int kSteps = 20;
-    engine.RunFrames(kSteps);
-    // 5 units × 0.34 degrees per step, to the right.
-    EXPECT_NEAR(b.object->transform()->eulerAngles().y, 5 * 0.34f * kSteps, 1e-2f);
+    constexpr int kFrames = 20;
+    engine.RunFrames(kFrames);
+    // 5 units × 0.34 degrees per frame, to the right.
+    EXPECT_NEAR(b.object->transform()->eulerAngles().y, 5 * 0.34f * kFrames, 1e-2f);
     EXPECT_NEAR(TurnDegrees(b.camera->localRotation()), 0, 1e-3f) << "yaw leaves the camera level";
     EXPECT_NEAR(TurnDegrees(b.spine->localRotation()), 0, 1e-3f);
+}
+
+// The same mouse movement turns the body as far at any frame rate: here 100 units of motion
+// over 0.4 s, in 20 frames of 0.02 s and in 40 frames of 0.01 s (two frames to a physics step).
+TEST_F(OnFootTest, TheSameMouseMovementTurnsAsFarAtAnyFrameRate) {
+    for (const auto& [frames, seconds] : {std::pair{20, 0.02}, {40, 0.01}}) {
+        Body b = MakeBody(Vector3(frames, 0, 0));
+        Settle();
+        const float before = b.object->transform()->eulerAngles().y;
+        in->SetAxis("Mouse X", 100.0f / static_cast<float>(frames));
+        for (int i = 0; i < frames; ++i) engine.Frame(seconds);
+        in->SetAxis("Mouse X", 0);
+        engine.Frame();
+        EXPECT_NEAR(b.object->transform()->eulerAngles().y - before, 100 * 0.34f, 1e-2f) << frames << " frames";
+        b.object->SetActive(false);
+    }
 }
 
 TEST_F(OnFootTest, MouseYPitchesTheCameraUpToTheLimitAndTheSpineHalfAsFar) {
@@ -357,7 +372,7 @@ TEST_F(OnFootTest, EachInputTypeReadsOnlyWhatItDrives) {
 // ---------------------------------------------------------------------------------------------
 // What switches it off.
 
-TEST_F(OnFootTest, ADisabledInputManagerKeepsItsLastValuesAndTheBodyKeepsApplyingThem) {
+TEST_F(OnFootTest, ADisabledInputManagerKeepsItsSticksButNotItsLastTurn) {
     Body b = MakeBody(Vector3(0, 0, 0));
     Settle();
     in->SetAxis("Vertical", 1);
@@ -371,8 +386,9 @@ TEST_F(OnFootTest, ADisabledInputManagerKeepsItsLastValuesAndTheBodyKeepsApplyin
     constexpr int kSteps = 10;
     engine.RunFrames(kSteps);
     EXPECT_FLOAT_EQ(b.input->vertical, 1) << "nothing new is read";
-    EXPECT_FLOAT_EQ(b.input->yValue, 5);
-    EXPECT_NEAR(b.object->transform()->eulerAngles().y - yaw, 5 * 0.34f * kSteps, 1e-2f);
+    EXPECT_FLOAT_EQ(b.input->yValue, 0);
+    EXPECT_NEAR(Mathf::DeltaAngle(yaw, b.object->transform()->eulerAngles().y), 0, 1e-3f)
+        << "the last frame's turn is not repeated";
     EXPECT_NEAR((b.Feet() - start).magnitude(), 12 * kStep * kSteps, 0.05f)
         << "still walking on the old stick";
     EXPECT_NEAR(b.controller->VerticalSpeed(), Controller::GROUND_SNAP_SPEED - 9.81f * kStep, 1e-5f)

@@ -227,13 +227,41 @@ TEST_F(RefuelTest, AFinishedFillShutsThePartHandsTheCanBackAndPaysTheLessonOrExp
         const bool lesson = c.questIndex == c.questId;
         EXPECT_EQ(quest->isQuestCompleted, lesson);
         EXPECT_EQ(Flying(false), lesson ? std::vector<int>{quest->XPReward} : std::vector<int>{10});
+        EXPECT_EQ(GameManager::Interaction.Get(), nullptr) << "shutting it lets go of it";
         if (c.part == parts.fuelCap) {
-            EXPECT_EQ(GameManager::Interaction.Get(), nullptr);
             EXPECT_FLOAT_EQ(canBar->fillAmount(), 0) << "the can gauge is emptied";
         }
         Drop();
         QuestManager::CurrentQuest = nullptr;
         quest->gameObject()->SetActive(false);
+    }
+}
+
+// The part poured through stays the thing at hand until the fill shuts it, wherever the hand
+// wanders meanwhile: here to the cans on the rack, which the closing use must not take.
+TEST_F(RefuelTest, TheFillShutsItsOwnPartAfterTheHandWandersOff) {
+    struct Case {
+        GameObject* can;
+        Interaction* part;
+        float CarController::*level;
+        GameObject* figure;
+    } cases[] = {
+        {templates.gasolineCan, parts.fuelCap, &CarController::fuel, gm->fuelCapGallon.Get()},
+        {templates.coolantCan, parts.bonnet, &CarController::coolant, gm->bonnetCoolant.Get()},
+        {templates.engineOilCan, parts.bonnet, &CarController::engineOil, gm->bonnetEngineOil.Get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.can->name);
+        PickableHandler* item = Give(c.can);
+        car->*c.level -= 1;
+        OpenAndWaitFor(c.part, c.figure);
+        MoveHand(parts.engineOilCan->transform()->position() + Vector3(0, 0.4f, 0));
+        EXPECT_EQ(GameManager::Interaction.Get(), c.part);
+        WaitClosed(c.part);
+        EXPECT_FALSE(c.part->isAlreadyOpened);
+        EXPECT_TRUE(item->IsPicked()) << "the poured can is handed back";
+        EXPECT_TRUE(parts.engineOilCan->IsStored()) << "the rack's can is left where it is";
+        Drop();
     }
 }
 

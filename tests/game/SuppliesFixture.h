@@ -212,7 +212,7 @@ protected:
         if (part == parts.doorRight) offset = Vector3(0.4f, 0, -0.55f);
         if (part == parts.fuelCap) offset = Vector3(-0.5f, 0, -0.1f);
         if (part == parts.bonnet) offset = Vector3(0, 0.45f, 0.2f);
-        if (part == parts.trunkLid) offset = Vector3(0, 0.1f, -1.0f);
+        if (part == parts.trunkLid) offset = Vector3(-1.05f, 0.1f, -0.2f);
         return part->transform()->position() + offset;
     }
     /// Walks up to a part of the car.

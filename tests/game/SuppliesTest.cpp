@@ -384,6 +384,45 @@ TEST_F(InteractionTest, PickingUpThroughTheInteractButtonTakesTheCanIntoTheHand)
     EXPECT_EQ(GameManager::PickableHandler.Get(), parts.gasolineCan);
 }
 
+// With the lid up, a hand walked in from behind the car to each can on the rack meets the
+// can, not the lid, and taking the can leaves the lid open.
+TEST_F(InteractionTest, AnOpenTrunkGivesItsCans) {
+    parts.trunkLid->Interact();
+    engine.Simulate(1);
+    ASSERT_TRUE(parts.trunkLid->isAlreadyOpened);
+    struct Case {
+        PickableHandler* can;
+        Vector3 at;  // where the hand ends up, from the can
+    } cases[] = {
+        {parts.gasolineCan, Vector3(-0.15f, 0.4f, 0)},
+        {parts.engineOilCan, Vector3(0, 0.4f, -0.1f)},
+        {parts.coolantCan, Vector3(0.15f, 0.4f, 0)},
+    };
+    for (const Case& c : cases) {
+        const std::string& name = c.can->gameObject()->name;
+        const Vector3 to = c.can->transform()->position() + c.at;
+        const Vector3 from = to + carObject->transform()->TransformDirection(Vector3(c.at.x * 4, 0.3f, -1.5f));
+        for (int i = 0; i <= 30; ++i) MoveHand(Vector3::Lerp(from, to, static_cast<float>(i) / 30), 1);
+        ASSERT_NE(GameManager::Interaction.Get(), nullptr) << name;
+        EXPECT_EQ(GameManager::Interaction->gameObject(), c.can->gameObject()) << name;
+        GameManager::Interaction->Interact();
+        EXPECT_TRUE(c.can->IsPicked()) << name;
+        engine.Simulate(1);
+        EXPECT_TRUE(parts.trunkLid->isAlreadyOpened) << name;
+        Drop();
+    }
+}
+
+// Carried, a can from the trunk touches nothing: held inside the car's body it doesn't shove it.
+TEST_F(InteractionTest, ACarriedTrunkCanPushesNothing) {
+    PickUp(parts.coolantCan);
+    const Vector3 parked = carObject->transform()->position();
+    MoveHand(carObject->transform()->TransformPoint(Vector3(0.3f, 1.0f, 0.5f)));
+    engine.Simulate(1);
+    EXPECT_LT((carObject->transform()->position() - parked).magnitude(), 0.01f);
+    EXPECT_FALSE(parts.coolantCan->GetComponent<Rigidbody>()->detectCollisions);
+}
+
 TEST_F(InteractionTest, ACopiedItemPicksItselfUpNotItsTemplate) {
     GameObject* o = pool->GetObject(templates.coolantCan);
     o->SetActive(true);

@@ -182,6 +182,27 @@ TEST_F(TripHudTest, TutorialViewFollowsTheOverlayAndItsButtonsWorkThroughTheInpu
     EXPECT_FALSE(ViewShowing());
 }
 
+// The interact tutorial starts the moment the hand reaches something, a frame before the
+// interact button is shown: the button is framed as soon as it appears.
+TEST_F(TripHudTest, AHiddenTargetIsFramedOnceItShows) {
+    GameObject* button = hud->interactBtn.Get();
+    ASSERT_NE(button, nullptr);
+    ASSERT_FALSE(button->activeSelf());
+    TutorialOverlay::SetSkippable(true);
+    TutorialOverlay::Start("Interact");
+    engine.Frame();
+    ASSERT_TRUE(overlay->IsShowing());
+    EXPECT_EQ(overlay->CurrentTarget(), button);
+    EXPECT_EQ(GameObject::Find("TutorialHighlight"), nullptr) << "nothing to frame while it is hidden";
+
+    button->SetActive(true);
+    engine.Frame();
+    GameObject* highlight = GameObject::Find("TutorialHighlight");
+    ASSERT_NE(highlight, nullptr);
+    const Rect frame = highlight->GetComponent<RectTransform>()->WorldRect();
+    EXPECT_TRUE(frame.Contains(button->GetComponent<RectTransform>()->WorldRect().center()));
+}
+
 TEST_F(TripHudTest, TappingTheFramedTargetReachesItOnlyWhenTheStepAllows) {
     struct Case {
         const char* tutorial;
