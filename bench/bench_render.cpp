@@ -1,5 +1,5 @@
 // What a windowed frame costs: the trip at 1280x720 with the autopilot driving, against a bare
-// frame (clear plus the HUD) drawn in the same run as the reference. Run it on a display, or under
+// frame (clear plus the trip's HUD) drawn in the same run as the reference. Run it on a display, or under
 // Xvfb for Mesa's software rasteriser (llvmpipe), whose speed follows the core count, so the
 // counters carry the cores (and LP_NUM_THREADS, which caps llvmpipe's threads) with each figure.
 //
@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <execinfo.h>
-#include <imgui.h>
 #include <link.h>
 #include <sched.h>
 
@@ -28,7 +27,9 @@
 #include "engine/platform/sdl/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/gl/RenderStats.h"
-#include "engine/ui/imgui/ImGuiFonts.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/imgui/UiWindowLayer.h"
+#include "game/profile/GameData.h"
 #include "game/scenes/TripScene.h"
 
 // Every heap allocation made through operator new in this program, to tell whether a frame in
@@ -154,25 +155,12 @@ bool HasDisplay() {
     return (x && *x) || (driver && *driver && std::strcmp(driver, "dummy") != 0);
 }
 
-// The HUD's two lines as the trip shows them, for both frames alike. Formatted into a fixed
-// buffer: the reference must not allocate either.
-void DrawHud(const Engine& engine) {
-    char line[64];
-    ImDrawList* list = ImGui::GetForegroundDrawList();
-    const float size = ImGuiFonts::ScaledSize(40);
-    const float margin = ImGuiFonts::ScaledSize(30);
-    std::snprintf(line, sizeof line, "%.1f mi", engine.time().time * 0.01);
-    list->AddText(ImGuiFonts::Main(), size, ImVec2(margin, margin), IM_COL32_WHITE, line);
-    std::snprintf(line, sizeof line, "%d km/h", static_cast<int>(engine.time().frameCount % 130));
-    list->AddText(ImGuiFonts::Main(), size, ImVec2(margin, margin + size * 1.2f), IM_COL32_WHITE, line);
-}
-
 struct FrameFigures {
     std::vector<double> ms;
     long long allocations = 0;  // by the game and the engine
     long long framesThatAllocated = 0;
     long long driverAllocations = 0;  // by the GL driver's shader compiler, SDL
-    double drawCalls = 0, sceneDrawCalls = 0, instances = 0;
+    double drawCalls = 0, sceneDrawCalls = 0, instances = 0, triangles = 0;
 };
 
 void Report(benchmark::State& state, FrameFigures& f) {
@@ -183,6 +171,7 @@ void Report(benchmark::State& state, FrameFigures& f) {
     state.counters["draw_calls"] = f.drawCalls / static_cast<double>(n);
     state.counters["scene_draws"] = f.sceneDrawCalls / static_cast<double>(n);
     state.counters["renderers"] = f.instances / static_cast<double>(n);
+    state.counters["triangles"] = f.triangles / static_cast<double>(n);
     state.counters["allocs_per_frame"] = static_cast<double>(f.allocations) / kMeasuredFrames;
     state.counters["frames_allocating"] = static_cast<double>(f.framesThatAllocated);
     state.counters["driver_allocs_per_frame"] = static_cast<double>(f.driverAllocations) / kMeasuredFrames;
@@ -216,6 +205,7 @@ void RunFrames(benchmark::State& state, Engine& engine, Window& window, FrameFig
         f.drawCalls += window.stats().drawCalls();
         f.sceneDrawCalls += window.stats().sceneDrawCalls;
         f.instances += window.stats().instances;
+        f.triangles += window.stats().triangles;
     }
     LocateLibstdcxx();
     g_attributing = true;
@@ -246,49 +236,43 @@ std::unique_ptr<Window> OpenWindow(benchmark::State& state, Engine& engine) {
     return window;
 }
 
-// The trip as a player sees it, the autopilot at the wheel.
-void BM_TripFrame(benchmark::State& state) {
+// The trip with the autopilot at the wheel, its HUD drawn by the UI layer as in the game. The
+// bare reference is the same trip and HUD with the 3D scene left out: every camera clears to a
+// colour and draws no layer, so the difference between the two is what drawing the world costs.
+void RunTrip(benchmark::State& state, bool world) {
     Log::SetQuiet(true);
     Engine engine;
     auto window = OpenWindow(state, engine);
     if (!window) return;
-    window->AddOverlay(OverlayOrder::kUi, [&engine] { DrawHud(engine); });
+    UiWindowLayer ui(engine, *window);
+    // A player past the first trips: no tutorial dims the view.
+    GameData::Instance()->SetTutorialNumber(10);
     engine.CreateScene(
         "Trip", [](Scene& s) { BuildTripScene(s, GameOptions{.autopilot = true, .noConsumption = true}); });
+    auto strip = [&engine, world] {
+        if (world) return;
+        for (Camera* c : engine.System<RenderSystem>().cameras()) {
+            c->clearFlags = CameraClearFlags::SolidColor;
+            c->cullingMask = 0;
+        }
+    };
     for (int i = 0; i < kWarmUpFrames; ++i) {
+        strip();
         window->PumpEvents();
         engine.Frame();
         window->Present();
     }
+    strip();
     FrameFigures f;
     f.ms.reserve(kMeasuredFrames);
     RunFrames(state, engine, *window, f);
     Report(state, f);
 }
+
+void BM_TripFrame(benchmark::State& state) { RunTrip(state, true); }
 BENCHMARK(BM_TripFrame)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The reference: a camera clearing the screen and the same HUD, nothing else.
-void BM_BareFrame(benchmark::State& state) {
-    Log::SetQuiet(true);
-    Engine engine;
-    auto window = OpenWindow(state, engine);
-    if (!window) return;
-    window->AddOverlay(OverlayOrder::kUi, [&engine] { DrawHud(engine); });
-    engine.CreateScene("Bare", [](Scene& s) {
-        GameObject* o = s.CreateGameObject("Main Camera");
-        o->tag = "MainCamera";
-        o->AddComponent<Camera>()->clearFlags = CameraClearFlags::SolidColor;
-    });
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        window->PumpEvents();
-        engine.Frame();
-        window->Present();
-    }
-    FrameFigures f;
-    f.ms.reserve(kMeasuredFrames);
-    RunFrames(state, engine, *window, f);
-    Report(state, f);
-}
+void BM_BareFrame(benchmark::State& state) { RunTrip(state, false); }
 BENCHMARK(BM_BareFrame)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

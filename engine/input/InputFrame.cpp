@@ -17,7 +17,32 @@ void KeepLarger(float& slot, float value) {
     if (std::fabs(value) > std::fabs(slot)) slot = value;
 }
 
+void Raise(std::map<std::string, bool, std::less<>>& flags, std::string_view name) {
+    auto it = flags.find(name);
+    if (it == flags.end())
+        flags.emplace(std::string(name), true);
+    else
+        it->second = true;
+}
+
 }  // namespace
+
+void InputFrame::Reset() {
+    for (auto& axis : axes_) axis.second = 0;
+    for (auto& b : buttons_) b.second = false;
+    for (auto& b : buttonTaps_) b.second = false;
+    keys_.reset();
+    keyTaps_.reset();
+    uiPresses_.clear();
+    throttle_ = brake_ = steer_ = 0;
+    handbrake_ = false;
+}
+
+bool InputFrame::anyButton() const {
+    for (const auto& b : buttons_)
+        if (b.second) return true;
+    return false;
+}
 
 bool InputFrame::IsDeltaAxis(std::string_view name) {
     return name == "Mouse X" || name == "Mouse Y" || name == "Mouse ScrollWheel";
@@ -35,12 +60,12 @@ void InputFrame::SetAxis(std::string_view name, float value) {
 }
 
 void InputFrame::SetButton(std::string_view name, bool held) {
-    if (held) buttons_.emplace(name);
+    if (held) Raise(buttons_, name);
 }
 
 void InputFrame::TapButton(std::string_view name) {
-    buttons_.emplace(name);
-    buttonTaps_.emplace(name);
+    Raise(buttons_, name);
+    Raise(buttonTaps_, name);
 }
 
 void InputFrame::SetKey(KeyCode key, bool held) {
@@ -70,9 +95,15 @@ float InputFrame::axis(std::string_view name) const {
     return it == axes_.end() ? 0.0f : it->second;
 }
 
-bool InputFrame::button(std::string_view name) const { return buttons_.contains(name); }
+bool InputFrame::button(std::string_view name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && it->second;
+}
 
-bool InputFrame::buttonTapped(std::string_view name) const { return buttonTaps_.contains(name); }
+bool InputFrame::buttonTapped(std::string_view name) const {
+    auto it = buttonTaps_.find(name);
+    return it != buttonTaps_.end() && it->second;
+}
 
 bool InputFrame::key(KeyCode key) const { return ValidKey(key) && keys_.test(Bit(key)); }
 

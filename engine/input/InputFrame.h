@@ -13,6 +13,10 @@ namespace torvan {
 /// the largest magnitude, buttons and keys are held when any source holds them.
 class InputFrame {
 public:
+    /// Back to nothing reported, keeping the names seen so far: a frame that reports the same
+    /// axes and buttons as the last allocates nothing.
+    void Reset();
+
     /// Mouse axes are per-frame deltas and pass unclamped; every other axis is clamped to -1..1.
     void SetAxis(std::string_view name, float value);
     void SetButton(std::string_view name, bool held = true);
@@ -41,9 +45,13 @@ public:
     bool handbrake() const { return handbrake_; }
 
     using NameSet = std::set<std::string, std::less<>>;
-    const std::map<std::string, float, std::less<>>& axes() const { return axes_; }
-    const NameSet& buttons() const { return buttons_; }
-    const NameSet& buttonTaps() const { return buttonTaps_; }
+    /// Calls `f(name)` for each button held this frame.
+    template <class F>
+    void ForEachButton(F&& f) const {
+        for (const auto& [name, held] : buttons_)
+            if (held) f(name);
+    }
+    bool anyButton() const;
     const std::bitset<kKeyCodeCount>& keys() const { return keys_; }
     const std::bitset<kKeyCodeCount>& keyTaps() const { return keyTaps_; }
     const NameSet& uiPresses() const { return uiPresses_; }
@@ -52,9 +60,11 @@ public:
     static bool IsDeltaAxis(std::string_view name);
 
 private:
+    // Names stay once seen; a name not reported this frame reads 0 or false.
+    using NameFlags = std::map<std::string, bool, std::less<>>;
     std::map<std::string, float, std::less<>> axes_;
-    NameSet buttons_;
-    NameSet buttonTaps_;
+    NameFlags buttons_;
+    NameFlags buttonTaps_;
     std::bitset<kKeyCodeCount> keys_;
     std::bitset<kKeyCodeCount> keyTaps_;
     NameSet uiPresses_;

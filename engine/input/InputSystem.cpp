@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 namespace torvan {
 
@@ -27,8 +28,11 @@ void InputSystem::RemoveSource(InputSource* source) {
 }
 
 void InputSystem::BeginFrame() {
-    InputFrame previous = std::move(frame_);
-    frame_ = InputFrame{};
+    // The two frames trade places, so each keeps the names it has seen and steady input
+    // allocates nothing.
+    std::swap(previous_, frame_);
+    frame_.Reset();
+    const InputFrame& previous = previous_;
     // A source may add or remove sources while polling; those changes apply from next frame.
     polling_.assign(sources_.begin(), sources_.end());  // kept between frames: no allocation
     for (InputSource* s : polling_) {
@@ -37,12 +41,12 @@ void InputSystem::BeginFrame() {
 
     buttonsDown_.clear();
     buttonsUp_.clear();
-    for (const std::string& b : frame_.buttons()) {
+    frame_.ForEachButton([&](const std::string& b) {
         if (!previous.button(b) || frame_.buttonTapped(b)) buttonsDown_.insert(b);
-    }
-    for (const std::string& b : previous.buttons()) {
+    });
+    previous.ForEachButton([&](const std::string& b) {
         if (!frame_.button(b)) buttonsUp_.insert(b);
-    }
+    });
     keysDown_ = (frame_.keys() & ~previous.keys()) | frame_.keyTaps();
     keysUp_ = previous.keys() & ~frame_.keys();
     uiPresses_ = frame_.uiPresses();

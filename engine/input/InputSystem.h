@@ -57,7 +57,7 @@ public:
     bool GetKeyDown(KeyCode key) const { return Test(keysDown_, key); }
     bool GetKeyUp(KeyCode key) const { return Test(keysUp_, key); }
     /// Any key or button held this frame.
-    bool anyKey() const { return frame_.keys().any() || !frame_.buttons().empty(); }
+    bool anyKey() const { return frame_.keys().any() || frame_.anyButton(); }
     /// Any key or button went down this frame.
     bool anyKeyDown() const { return keysDown_.any() || !buttonsDown_.empty(); }
 
@@ -82,6 +82,7 @@ private:
     std::vector<InputSource*> sources_;
     std::vector<std::unique_ptr<InputSource>> owned_;
     InputFrame frame_;
+    InputFrame previous_;  // last frame's, kept for its storage as much as for went-down and went-up
     InputFrame::NameSet buttonsDown_;
     InputFrame::NameSet buttonsUp_;
     std::bitset<kKeyCodeCount> keysDown_;

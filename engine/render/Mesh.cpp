@@ -142,22 +142,26 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments) {
 }
 
 std::shared_ptr<Mesh> Mesh::Plane(float width, float length, int subdivisions) {
-    subdivisions = std::max(1, subdivisions);
+    return Plane(width, length, subdivisions, subdivisions);
+}
+
+std::shared_ptr<Mesh> Mesh::Plane(float width, float length, int columns, int rows) {
+    const auto nx = static_cast<uint32_t>(std::max(1, columns));
+    const auto nz = static_cast<uint32_t>(std::max(1, rows));
     auto m = std::make_shared<Mesh>();
     m->name = "Plane";
-    const uint32_t n = static_cast<uint32_t>(subdivisions);
-    for (uint32_t iz = 0; iz <= n; ++iz) {
-        for (uint32_t ix = 0; ix <= n; ++ix) {
-            const float u = static_cast<float>(ix) / static_cast<float>(n);
-            const float v = static_cast<float>(iz) / static_cast<float>(n);
+    for (uint32_t iz = 0; iz <= nz; ++iz) {
+        for (uint32_t ix = 0; ix <= nx; ++ix) {
+            const float u = static_cast<float>(ix) / static_cast<float>(nx);
+            const float v = static_cast<float>(iz) / static_cast<float>(nz);
             m->vertices.push_back({(u - 0.5f) * width, 0.0f, (v - 0.5f) * length});
             m->normals.push_back(Vector3::up());
             m->uv.push_back({u, v});
         }
     }
-    for (uint32_t iz = 0; iz < n; ++iz) {
-        for (uint32_t ix = 0; ix < n; ++ix) {
-            const uint32_t p00 = iz * (n + 1) + ix, p10 = p00 + 1, p01 = p00 + n + 1, p11 = p01 + 1;
+    for (uint32_t iz = 0; iz < nz; ++iz) {
+        for (uint32_t ix = 0; ix < nx; ++ix) {
+            const uint32_t p00 = iz * (nx + 1) + ix, p10 = p00 + 1, p01 = p00 + nx + 1, p11 = p01 + 1;
             m->indices.insert(m->indices.end(), {p00, p01, p11, p00, p11, p10});
         }
     }

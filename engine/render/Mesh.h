@@ -40,6 +40,8 @@ public:
     static std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 2, int segments = 24);
     /// Flat in XZ facing +Y, `subdivisions` quads along each side.
     static std::shared_ptr<Mesh> Plane(float width = 10, float length = 10, int subdivisions = 10);
+    /// The same with its own number of cells across (x) and along (z).
+    static std::shared_ptr<Mesh> Plane(float width, float length, int columns, int rows);
     /// Flat in XY facing -Z (towards a camera that looks along +Z at it), one quad.
     static std::shared_ptr<Mesh> Quad(float width = 1, float height = 1);
     /// Upright along Y, tip up, base capped, `height` tall.

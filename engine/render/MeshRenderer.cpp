@@ -103,8 +103,16 @@ Bounds MeshRenderer::ComputeBounds() const {
 void MeshRenderer::SetVisible(bool visible) {
     if (runtime_.visible == visible) return;
     runtime_.visible = visible;
-    // The callbacks may add, remove or disable components; hold them by reference.
-    std::vector<Ref<Component>> others;
+    // The callbacks may add, remove or disable components; hold them by reference. Things come
+    // into and out of view all through a drive, so the list is kept rather than made each time
+    // (a callback that changes another renderer's visibility gets a list of its own).
+    static std::vector<Ref<Component>> kept;
+    static bool inUse = false;
+    std::vector<Ref<Component>> nested;
+    std::vector<Ref<Component>>& others = inUse ? nested : kept;
+    const bool outermost = !inUse;
+    inUse = true;
+    others.clear();
     for (auto& c : gameObject()->components())
         if (c.get() != this) others.emplace_back(c.get());
     for (auto& ref : others) {
@@ -116,6 +124,8 @@ void MeshRenderer::SetVisible(bool visible) {
             c->OnBecameInvisible();
         }
     }
+    others.clear();
+    if (outermost) inUse = false;
 }
 
 void MeshRenderer::OnEnable() {

@@ -71,6 +71,11 @@ void RenderQueue::Build(const RenderSystem& system, const Camera& camera, float 
 
     const Frustum frustum(camera.projectionMatrix(aspect) * camera.worldToCameraMatrix());
     const auto mask = static_cast<unsigned>(camera.cullingMask);
+    // Whatever lies wholly inside the fog is drawn in the fog's colour alone, which the sky
+    // below the horizon already shows: it is left out like something past the far plane.
+    const Vector3 eye = camera.transform()->position();
+    const float fogged = system.settings().FogOpaqueDistance();
+    const float foggedSqr = fogged * fogged;
     for (const Ref<MeshRenderer>& ref : system.meshRendererRefs()) {
         MeshRenderer* r = ref.Get();
         if (!r || !r->mesh || !r->isActiveAndEnabled()) continue;
@@ -91,6 +96,15 @@ void RenderQueue::Build(const RenderSystem& system, const Camera& camera, float 
         if (!frustum.Sees(centre, extents)) {
             ++culled_;
             continue;
+        }
+        if (std::isfinite(fogged)) {
+            Vector3 nearest;
+            for (int axis = 0; axis < 3; ++axis)
+                nearest[axis] = std::clamp(eye[axis], centre[axis] - extents[axis], centre[axis] + extents[axis]);
+            if ((nearest - eye).sqrMagnitude() > foggedSqr) {
+                ++culled_;
+                continue;
+            }
         }
         const Material* material = r->sharedMaterials.empty() ? nullptr : r->sharedMaterials.front().get();
         items_.push_back({material, RankOf(material), geometry, static_cast<uint32_t>(items_.size()),

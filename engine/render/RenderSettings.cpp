@@ -1,10 +1,25 @@
 #include "engine/render/RenderSettings.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 
 namespace torvan {
+
+float RenderSettingsState::FogOpaqueDistance() const {
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    if (!fog) return kNone;
+    // What shows through is 1/512 of the colour behind: ln 512 = 6.238.
+    switch (fogMode) {
+        case FogMode::Linear: return fogEndDistance > fogStartDistance ? fogEndDistance : kNone;
+        case FogMode::Exponential: return fogDensity > 0 ? 6.238f / fogDensity : kNone;
+        case FogMode::ExponentialSquared: return fogDensity > 0 ? std::sqrt(6.238f) / fogDensity : kNone;
+    }
+    return kNone;
+}
 
 RenderSettingsState& RenderSettings::State() { return RenderSystem::Get().settings(); }
 

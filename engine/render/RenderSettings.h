@@ -22,6 +22,10 @@ struct RenderSettingsState {
     Color ambientLight{0.212f, 0.227f, 0.259f, 1.0f};
     std::shared_ptr<Material> skybox;  ///< a fresh engine starts with RenderSettings::CreateDefaultSkybox()
     Ref<Light> sun;
+
+    /// Metres from the eye past which the fog hides everything (under half a colour step of what
+    /// lies behind it shows); infinite with fog off.
+    float FogOpaqueDistance() const;
 };
 
 /// Static view of the current engine's render settings, as gameplay code reads and writes them.

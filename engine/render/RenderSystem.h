@@ -26,6 +26,7 @@ public:
     void Render() override;
 
     RenderSettingsState& settings() { return settings_; }
+    const RenderSettingsState& settings() const { return settings_; }
 
     /// The drawable size in pixels; the window layer keeps it current.
     int screenWidth() const { return width_; }

@@ -189,6 +189,30 @@ GameObject* MakeProp(Scene& scene, GameObject* patch, bool desert, int kind, con
     return prop;
 }
 
+// The ground, the road and its markings are drawn in tiles a tenth of a patch long, all tiles
+// sharing one mesh each: the renderer leaves out the tiles behind the camera or lost in the fog
+// and draws the rest of each kind in one instanced call.
+constexpr int kTilesPerPatch = 10;
+constexpr float kTileLength = kPatchLength / kTilesPerPatch;
+
+struct RoadTiles {
+    std::shared_ptr<Mesh> ground, road, markings;
+};
+
+RoadTiles MakeRoadTiles(const TripConfig& config) {
+    RoadTiles tiles;
+    tiles.ground = Mesh::Plane(kGroundHalfWidth * 2, kTileLength, 2, 1);
+    tiles.road = Mesh::Plane(config.roadHalfWidth * 2, kTileLength, 1, 1);
+    std::vector<std::pair<Vector3, Vector3>> marks;
+    // The centre dashes repeat every 12 m, which a tile's length is a whole number of.
+    for (float mz = 0; mz < kTileLength; mz += 12)
+        marks.push_back({Vector3(0, 0.01f, mz - kTileLength * 0.5f + 2), Vector3(0.15f, 0.01f, 4)});
+    for (float side : {-1.0f, 1.0f})
+        marks.push_back({Vector3(side * (config.roadHalfWidth - 0.3f), 0.01f, 0), Vector3(0.15f, 0.01f, kTileLength)});
+    tiles.markings = MergedStrips(marks, "LaneMarkings");
+    return tiles;
+}
+
 struct PatchParts {
     GameObject* root = nullptr;
     Patch* trigger = nullptr;
@@ -198,7 +222,7 @@ struct PatchParts {
 // A 3000 m stretch of road: ground, the two-lane road with its markings, roadside props with
 // their reset list, and the trigger across the road near its start.
 PatchParts MakeRoadPatch(Scene& scene, const std::string& name, float z, bool desert, const TripConfig& config,
-                         const Palette& p, RandomState& random) {
+                         const Palette& p, const RoadTiles& tiles, RandomState& random) {
     PatchParts parts;
     GameObject* root = parts.root = scene.CreateGameObject(name);
     root->transform()->SetPosition(Vector3(0, 0, z));
@@ -207,15 +231,14 @@ PatchParts MakeRoadPatch(Scene& scene, const std::string& name, float z, bool de
     auto* groundCollider = ground->AddComponent<BoxCollider>();
     groundCollider->size = Vector3(kGroundHalfWidth * 2, 1, kPatchLength);
     groundCollider->center = Vector3(0, -0.5f, 0);
-    Draw(ground, Mesh::Plane(kGroundHalfWidth * 2, kPatchLength, 4), desert ? p.sand : p.grass);
-
     GameObject* road = Child(scene, root, "Road", Vector3(0, 0.01f, kPatchLength * 0.5f));
-    Draw(road, Mesh::Plane(config.roadHalfWidth * 2, kPatchLength, 1), p.asphalt);
-    std::vector<std::pair<Vector3, Vector3>> marks;
-    for (float mz = 0; mz < kPatchLength; mz += 12) marks.push_back({Vector3(0, 0.02f, mz - kPatchLength * 0.5f + 2), Vector3(0.15f, 0.01f, 4)});
-    for (float side : {-1.0f, 1.0f})
-        marks.push_back({Vector3(side * (config.roadHalfWidth - 0.3f), 0.02f, 0), Vector3(0.15f, 0.01f, kPatchLength)});
-    Draw(Child(scene, road, "LaneMarkings", Vector3()), MergedStrips(marks, "LaneMarkings"), p.paint);
+    for (int t = 0; t < kTilesPerPatch; ++t) {
+        const float tz = (static_cast<float>(t) + 0.5f) * kTileLength - kPatchLength * 0.5f;
+        Draw(Child(scene, ground, "GroundTile", Vector3(0, 0, tz)), tiles.ground, desert ? p.sand : p.grass);
+        GameObject* roadTile = Child(scene, road, "RoadTile", Vector3(0, 0, tz));
+        Draw(roadTile, tiles.road, p.asphalt);
+        Draw(Child(scene, roadTile, "LaneMarkings", Vector3()), tiles.markings, p.paint);
+    }
 
     auto* reset = root->AddComponent<ResetObjects>();
     for (int i = 0; i < config.propsPerPatch; ++i) {
@@ -339,8 +362,9 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     sun->color = config.dayLight;
     RenderSettings::SetSun(sun);
 
-    PatchParts desert = MakeRoadPatch(scene, "Patch1", 0, true, config, palette, layout);
-    PatchParts forest = MakeRoadPatch(scene, "Patch2", kPatchLength, false, config, palette, layout);
+    const RoadTiles tiles = MakeRoadTiles(config);
+    PatchParts desert = MakeRoadPatch(scene, "Patch1", 0, true, config, palette, tiles, layout);
+    PatchParts forest = MakeRoadPatch(scene, "Patch2", kPatchLength, false, config, palette, tiles, layout);
     // Each trigger re-arms the other, so both are live again before the car reaches them.
     desert.trigger->isStartingPatch = true;
     desert.trigger->endingCollider = forest.triggerCollider;

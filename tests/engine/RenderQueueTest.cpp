@@ -123,6 +123,42 @@ TEST_F(RenderQueueTest, OnlyWhatTheCameraCanSeeIsQueued) {
     }
 }
 
+// Past where the fog hides everything nothing is drawn: the distance counts to the nearest part
+// of a thing, so a long one reaching back towards the eye stays.
+TEST_F(RenderQueueTest, WhatTheFogHidesWhollyIsLeftOut) {
+    auto paint = Solid(Color::red());
+    RenderSettingsState& settings = engine.System<RenderSystem>().settings();
+    struct Case {
+        const char* name;
+        FogMode mode;
+        float density, end;
+        float at;     // metres ahead
+        float depth;  // the box's length along the view
+        bool drawn;
+    } cases[] = {
+        {"ExpSquaredInside", FogMode::ExponentialSquared, 0.01f, 0, 240, 1, true},   // hidden past 249.8 m
+        {"ExpSquaredPast", FogMode::ExponentialSquared, 0.01f, 0, 260, 1, false},
+        {"ExpPast", FogMode::Exponential, 0.05f, 0, 130, 1, false},                  // hidden past 124.8 m
+        {"ExpInside", FogMode::Exponential, 0.05f, 0, 120, 1, true},
+        {"LinearPastTheEnd", FogMode::Linear, 0, 100, 110, 1, false},
+        {"LongThingReachingBack", FogMode::Linear, 0, 100, 300, 420, true},
+    };
+    for (const Case& c : cases) {
+        settings.fog = true;
+        settings.fogMode = c.mode;
+        settings.fogDensity = c.density;
+        settings.fogStartDistance = 0;
+        settings.fogEndDistance = c.end;
+        MeshRenderer* r = Put(c.name, Mesh::Box(Vector3(1, 1, c.depth)), paint, Vector3(0, 0, c.at));
+        Build();
+        EXPECT_EQ(queue.instances().size(), c.drawn ? 1u : 0u) << c.name;
+        settings.fog = false;
+        Build();
+        EXPECT_EQ(queue.instances().size(), 1u) << c.name << ": without fog it is drawn";
+        engine.DestroyImmediate(r->gameObject());
+    }
+}
+
 TEST_F(RenderQueueTest, SeeThroughMaterialsDrawAfterTheOpaqueOnes) {
     auto glass = Solid(Color(0.5f, 0.6f, 0.7f, 0.4f));
     auto body = Solid(Color(0.7f, 0.1f, 0.1f));

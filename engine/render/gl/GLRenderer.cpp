@@ -3,7 +3,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -24,8 +26,11 @@ namespace {
 constexpr GLuint kPosition = 0, kNormal = 1, kColor = 2, kModel = 3;  // the model matrix takes 3..6
 
 // Software rasterisers (Mesa's llvmpipe on CI and on machines without a GPU driver) pay for every
-// instruction per pixel, so lighting and the sky's gradient are worked out per vertex and the
-// fragment shaders do the least they can: fog, which must follow the distance pixel by pixel.
+// instruction and every interpolated value per pixel, so lighting and the sky's colours are worked
+// out per vertex and so is the fog of everything but the ground and the road: their few big
+// triangles span the whole view, and the fog must follow the distance across them pixel by pixel
+// (PIXEL_FOG). Tessellating them finely enough instead would cost more, in triangles a pixel high
+// near the horizon, than it saves.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -37,8 +42,24 @@ uniform vec4 uColor;
 uniform vec3 uLightDirection;  // towards the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;  // linear: 1 / (end - start) and end / (end - start); exponential: density
 out vec4 vColor;
+#if PIXEL_FOG
 out vec3 vFromCamera;
+#endif
+float Visible(float metres) {
+#if FOG_MODE == 1
+    return clamp(uFogParams.y - metres * uFogParams.x, 0.0, 1.0);
+#elif FOG_MODE == 2
+    return exp(-uFogParams.z * metres);
+#elif FOG_MODE == 3
+    float d = uFogParams.z * metres;
+    return exp(-d * d);
+#else
+    return 1.0;
+#endif
+}
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     // The cofactor matrix is the inverse transpose up to a positive factor (after the sign fix for
@@ -47,40 +68,52 @@ void main() {
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     vec3 n = normalize(cofactor * aNormal * sign(dot(m[0], cross(m[1], m[2]))));
     vec4 albedo = uColor * aColor;
-    vColor = vec4(albedo.rgb * (uAmbient + uLightColor * max(dot(n, uLightDirection), 0.0)), albedo.a);
-    // The offset, not its length: a distance interpolated across a big triangle (the ground is a
-    // few of them) sags towards its corners' and would fog the middle far too much.
+    vec3 lit = albedo.rgb * (uAmbient + uLightColor * max(dot(n, uLightDirection), 0.0));
+#if PIXEL_FOG
+    vColor = vec4(lit, albedo.a);
+    // The offset, not its length: a distance interpolated across a big triangle sags towards its
+    // corners' and would fog the middle far too much.
     vFromCamera = world.xyz - uCameraPosition;
+#else
+    vColor = vec4(mix(uFogColor, lit, Visible(length(world.xyz - uCameraPosition))), albedo.a);
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
-// Compiled once per fog mode (FOG_MODE 0 off, 1 linear, 2 exponential, 3 exponential squared),
-// so no pixel branches on it.
+// Compiled per fog mode (FOG_MODE 0 off, 1 linear, 2 exponential, 3 exponential squared), so no
+// pixel branches on it.
 const char* kMeshFragment = R"(
 in vec4 vColor;
-in vec3 vFromCamera;
 uniform vec3 uFogColor;
-uniform vec3 uFogParams;  // linear: 1 / (end - start) and end / (end - start); exponential: density
+uniform vec3 uFogParams;
 out vec4 oColor;
+#if PIXEL_FOG
+in vec3 vFromCamera;
+#endif
 void main() {
+#if PIXEL_FOG && FOG_MODE != 0
     float metres = length(vFromCamera);
 #if FOG_MODE == 1
     float visible = clamp(uFogParams.y - metres * uFogParams.x, 0.0, 1.0);
 #elif FOG_MODE == 2
     float visible = exp(-uFogParams.z * metres);
-#elif FOG_MODE == 3
+#else
     float d = uFogParams.z * metres;
     float visible = exp(-d * d);
-#else
-    float visible = 1.0;
 #endif
     oColor = vec4(mix(uFogColor, vColor.rgb, visible), vColor.a);
+#else
+    oColor = vColor;
+#endif
 }
 )";
 
-// The sky: a grid over the screen at the far plane (it only fills what nothing else drew), each
-// vertex coloured by the direction it looks in.
+// The sky: bands across the screen at the far plane, drawn after everything else (so it only
+// fills what nothing else drew), each vertex coloured by the direction it looks in. The bands'
+// edges are put each frame where the sky's colour changes fastest, just above and below the
+// horizon: a handful of screen-wide triangles, as a software rasteriser pays most per triangle
+// and per edge.
 const char* kSkyVertex = R"(
 layout(location = 0) in vec2 aCorner;  // normalised device coordinates
 uniform mat3 uBasis;    // the camera's right, up and forward in world space
@@ -88,16 +121,12 @@ uniform vec2 uTanHalf;  // tangents of the half fields of view, across and up
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
-uniform vec3 uSunDirection;  // towards the sun
-uniform vec3 uSunColor;
 out vec3 vColor;
 void main() {
     gl_Position = vec4(aCorner, 1.0, 1.0);
     vec3 d = normalize(uBasis * vec3(aCorner * uTanHalf, 1.0));
-    vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.45))
+    vColor = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.45))
                         : mix(uHorizon, uGround, clamp(-d.y * 8.0, 0.0, 1.0));
-    float glow = pow(max(dot(d, uSunDirection), 0.0), 48.0) * 0.25;
-    vColor = c + uSunColor * glow * smoothstep(-0.05, 0.02, uSunDirection.y);
 }
 )";
 
@@ -107,7 +136,8 @@ out vec4 oColor;
 void main() { oColor = vec4(vColor, 1.0); }
 )";
 
-// The sun's disc: a small quad around where the sun is on screen, added over the sky.
+// The sun's disc and the glow round it: a quad around where the sun is on screen, added over the
+// sky.
 const char* kSunVertex = R"(
 uniform mat3 uBasis;
 uniform vec2 uTanHalf;
@@ -129,13 +159,24 @@ uniform float uSunSize;  // angular radius, radians
 out vec4 oColor;
 void main() {
     float s = dot(normalize(vDirection), uSunDirection);
-    oColor = vec4(uSunColor, smoothstep(cos(uSunSize * 1.3), cos(uSunSize), s));
+    float disc = smoothstep(cos(uSunSize * 1.3), cos(uSunSize), s);
+    float glow = pow(max(s, 0.0), 48.0) * 0.25 * smoothstep(-0.05, 0.02, uSunDirection.y);
+    oColor = vec4(uSunColor * (disc + glow), 1.0);
 }
 )";
 
-// Rows and columns of the sky grid: enough rows that the steep gradient just above the horizon
-// shows no facets.
-constexpr int kSkyColumns = 8, kSkyRows = 48;
+// Where the sky's bands meet, degrees above the horizon: close together where the colour changes
+// fast (the haze just above the horizon, the ground blend just below), and the zenith and nadir
+// themselves, whose colours a view straight up or down must show exactly.
+constexpr float kSkyEdges[] = {-90, -30, -12, -6, -3, -1.5f, -0.5f, 0, 0.5f, 1.5f, 3, 5, 8, 12, 17, 24, 33, 45, 60,
+                               75,  90};
+constexpr int kSkyColumns = 2;
+constexpr int kSkyMaxRows = static_cast<int>(std::size(kSkyEdges)) + 2;  // and the screen's two edges
+// Angular radius of the sun's glow: past it the glow adds less than a colour step.
+constexpr float kGlowRadius = 25 * Mathf::Deg2Rad;
+
+// Half diagonal, metres, past which a batch's triangles are too big for fog worked out per vertex.
+constexpr float kPixelFogSize = 40;
 
 GLuint Compile(GLenum type, const char* source, const char* what) {
     GLuint shader = glCreateShader(type);
@@ -204,9 +245,13 @@ float SkyFloat(const Material& m, std::string_view property, float fallback) {
 }  // namespace
 
 GLRenderer::GLRenderer(Engine& engine) : engine_(engine), system_(engine.System<RenderSystem>()) {
-    for (int mode = 0; mode < 4; ++mode) {
-        Program& p = mesh_[mode];
-        p.id = Link(kMeshVertex, kMeshFragment, "mesh", "#define FOG_MODE " + std::to_string(mode) + "\n");
+    for (int i = 0; i < 8; ++i) {
+        const int mode = i % 4;
+        const bool perPixel = i >= 4;
+        Program& p = perPixel ? pixelFog_[mode] : mesh_[mode];
+        p.id = Link(kMeshVertex, kMeshFragment, "mesh",
+                    "#define FOG_MODE " + std::to_string(mode) + "\n#define PIXEL_FOG " + (perPixel ? "1" : "0") +
+                        "\n");
         p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
         p.cameraPosition = glGetUniformLocation(p.id, "uCameraPosition");
         p.color = glGetUniformLocation(p.id, "uColor");
@@ -223,8 +268,6 @@ GLRenderer::GLRenderer(Engine& engine) : engine_(engine), system_(engine.System<
     sky_.zenith = glGetUniformLocation(sky_.id, "uZenith");
     sky_.horizon = glGetUniformLocation(sky_.id, "uHorizon");
     sky_.ground = glGetUniformLocation(sky_.id, "uGround");
-    sky_.sunDirection = glGetUniformLocation(sky_.id, "uSunDirection");
-    sky_.sunColor = glGetUniformLocation(sky_.id, "uSunColor");
 
     sun_.id = Link(kSunVertex, kSunFragment, "sun");
     sun_.basis = glGetUniformLocation(sun_.id, "uBasis");
@@ -234,26 +277,22 @@ GLRenderer::GLRenderer(Engine& engine) : engine_(engine), system_(engine.System<
     sun_.sunColor = glGetUniformLocation(sun_.id, "uSunColor");
     sun_.sunSize = glGetUniformLocation(sun_.id, "uSunSize");
 
-    std::vector<float> corners;
-    for (int row = 0; row <= kSkyRows; ++row)
-        for (int column = 0; column <= kSkyColumns; ++column)
-            corners.insert(corners.end(), {column * 2.0f / kSkyColumns - 1, row * 2.0f / kSkyRows - 1});
+    // The bands' corners change every frame; their order doesn't: row by row, left to right.
     std::vector<uint32_t> indices;
-    for (int row = 0; row < kSkyRows; ++row) {
+    for (int row = 0; row + 1 < kSkyMaxRows; ++row) {
         for (int column = 0; column < kSkyColumns; ++column) {
             const auto a = static_cast<uint32_t>(row * (kSkyColumns + 1) + column);
             const uint32_t b = a + 1, c = a + kSkyColumns + 1, d = c + 1;
             indices.insert(indices.end(), {a, b, d, a, d, c});
         }
     }
-    skyIndexCount_ = static_cast<int>(indices.size());
     glGenVertexArrays(1, &skyVao_);
     glGenBuffers(1, &skyBuffer_);
     glGenBuffers(1, &skyIndices_);
     glBindVertexArray(skyVao_);
     glBindBuffer(GL_ARRAY_BUFFER, skyBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kSkyMaxRows * (kSkyColumns + 1) * 2 * sizeof(float)),
+                 nullptr, GL_DYNAMIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIndices_);
@@ -441,25 +480,28 @@ void GLRenderer::DrawBatches(const Camera& camera, float aspect) {
     const auto& settings = system_.settings();
     const std::vector<Matrix4x4>& instances = queue_.instances();
     const int fogMode = settings.fog ? std::clamp(static_cast<int>(settings.fogMode), 0, 3) : 0;
-    const Program& p = mesh_[fogMode];
-    current_ = &p;
-    glUseProgram(p.id);
     const Matrix4x4 viewProjection = camera.projectionMatrix(aspect) * camera.worldToCameraMatrix();
-    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.data());
     const Vector3 eye = camera.transform()->position();
-    glUniform3f(p.cameraPosition, eye.x, eye.y, eye.z);
-    if (const Light* sun = FindSun(system_)) {
-        const Vector3 toLight = -sun->transform()->forward();
-        glUniform3f(p.lightDirection, toLight.x, toLight.y, toLight.z);
-        SetVec3(p.lightColor, sun->color * sun->intensity);
-    } else {
-        glUniform3f(p.lightDirection, 0, 1, 0);
-        glUniform3f(p.lightColor, 0, 0, 0);
-    }
-    SetVec3(p.ambient, settings.ambientLight);
-    SetVec3(p.fogColor, settings.fogColor);
+    const Light* sun = FindSun(system_);
     const float span = std::max(settings.fogEndDistance - settings.fogStartDistance, 1e-4f);
-    glUniform3f(p.fogParams, 1 / span, settings.fogEndDistance / span, settings.fogDensity);
+    for (const Program* each : {&pixelFog_[fogMode], &mesh_[fogMode]}) {
+        const Program& p = *each;
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.data());
+        glUniform3f(p.cameraPosition, eye.x, eye.y, eye.z);
+        if (sun) {
+            const Vector3 toLight = -sun->transform()->forward();
+            glUniform3f(p.lightDirection, toLight.x, toLight.y, toLight.z);
+            SetVec3(p.lightColor, sun->color * sun->intensity);
+        } else {
+            glUniform3f(p.lightDirection, 0, 1, 0);
+            glUniform3f(p.lightColor, 0, 0, 0);
+        }
+        SetVec3(p.ambient, settings.ambientLight);
+        SetVec3(p.fogColor, settings.fogColor);
+        glUniform3f(p.fogParams, 1 / span, settings.fogEndDistance / span, settings.fogDensity);
+    }
+    current_ = &mesh_[fogMode];  // the one in use now
     // Meshes without vertex colours read this constant instead.
     glVertexAttrib4f(kColor, 1, 1, 1, 1);
 
@@ -474,6 +516,14 @@ void GLRenderer::DrawBatches(const Camera& camera, float aspect) {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
         }
+        // Big things (the ground, the road) come last, being sorted by size, and take the fog per
+        // pixel.
+        const Program* wanted = batch.size > kPixelFogSize ? &pixelFog_[fogMode] : &mesh_[fogMode];
+        if (wanted != current_) {
+            current_ = wanted;
+            glUseProgram(wanted->id);
+        }
+        const Program& p = *current_;
         Color color{1, 0, 1, 1};  // a renderer with no material shows up, as in an editor
         if (batch.material) {
             auto it = batch.material->colors().find("_Color");
@@ -573,11 +623,15 @@ void GLRenderer::DrawSky(const Camera& camera, float aspect) {
     const Color tint = SkyColor(m, "_Tint", Color::white());
     const float exposure = SkyFloat(m, "_Exposure", 1);
     const Color zenith = SkyColor(m, "_SkyTint", Color(0.5f, 0.5f, 0.5f)) * tint * exposure;
-    const Color ground = SkyColor(m, "_GroundColor", Color(0.37f, 0.35f, 0.34f)) * tint * exposure;
+    Color ground = SkyColor(m, "_GroundColor", Color(0.37f, 0.35f, 0.34f)) * tint * exposure;
     // The horizon is a paler haze of the sky, pulled towards the fog so distant ground melts into it.
     Color horizon = zenith * 1.35f + tint * (0.08f * exposure);
     const auto& settings = system_.settings();
-    if (settings.fog) horizon = Color::Lerp(horizon, settings.fogColor, 0.5f);
+    // Below it the sky stands in for ground too far off to draw, which the fog has swallowed.
+    if (settings.fog) {
+        horizon = Color::Lerp(horizon, settings.fogColor, 0.5f);
+        ground = settings.fogColor;
+    }
 
     const Transform* t = camera.transform();
     const Vector3 right = t->right(), up = t->up(), forward = t->forward();
@@ -587,28 +641,51 @@ void GLRenderer::DrawSky(const Camera& camera, float aspect) {
     const Vector3 toSun = sun ? -sun->transform()->forward() : Vector3::down();
     const Color sunColor = sun ? sun->color * sun->intensity : Color::black();
 
+    // Band edges: the screen's bottom and top, and between them each listed elevation that is
+    // on screen, found up the middle of the view (the camera never rolls).
+    std::array<float, kSkyMaxRows * (kSkyColumns + 1) * 2> corners{};
+    int rows = 0;
+    auto addRow = [&](float y) {
+        for (int column = 0; column <= kSkyColumns; ++column) {
+            corners[static_cast<std::size_t>((rows * (kSkyColumns + 1) + column) * 2)] =
+                static_cast<float>(column) * 2.0f / kSkyColumns - 1;
+            corners[static_cast<std::size_t>((rows * (kSkyColumns + 1) + column) * 2 + 1)] = y;
+        }
+        ++rows;
+    };
+    addRow(-1);
+    const float pitch = std::asin(std::clamp(forward.y, -1.0f, 1.0f));
+    for (float edge : kSkyEdges) {
+        const float off = edge * Mathf::Deg2Rad - pitch;
+        if (std::fabs(off) >= 89 * Mathf::Deg2Rad || tanHalf <= 0) continue;
+        const float y = std::tan(off) / tanHalf;
+        if (y > -1 && y < 1) addRow(y);
+    }
+    addRow(1);
+    glBindBuffer(GL_ARRAY_BUFFER, skyBuffer_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(rows * (kSkyColumns + 1) * 2 * sizeof(float)),
+                    corners.data());
+
     glUseProgram(sky_.id);
     glUniformMatrix3fv(sky_.basis, 1, GL_FALSE, basis);
     glUniform2f(sky_.tanHalf, tanHalf * aspect, tanHalf);
     SetVec3(sky_.zenith, zenith);
     SetVec3(sky_.horizon, horizon);
     SetVec3(sky_.ground, ground);
-    glUniform3f(sky_.sunDirection, toSun.x, toSun.y, toSun.z);
-    SetVec3(sky_.sunColor, sunColor);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(skyVao_);
-    glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, (rows - 1) * kSkyColumns * 6, GL_UNSIGNED_INT, nullptr);
     ++stats_.sceneDrawCalls;
 
-    // The disc, when the sun is up and in front of the camera.
+    // The disc and its glow, when the sun is up and in front of the camera.
     const float depth = Vector3::Dot(toSun, forward);
     const float radius = std::max(SkyFloat(m, "_SunSize", 0.04f), 0.002f) * 0.5f;
     if (sun && toSun.y > -0.05f && depth > 0.05f && tanHalf > 0) {
         const float x = Vector3::Dot(toSun, right) / depth / (tanHalf * aspect);
         const float y = Vector3::Dot(toSun, up) / depth / tanHalf;
-        // Generous: the disc's projection stretches towards the screen's edges.
-        const float half = std::tan(radius * 1.3f) / depth * 1.5f;
+        // Generous: the projection stretches towards the screen's edges.
+        const float half = std::tan(std::max(radius * 1.3f, kGlowRadius)) / depth * 1.5f;
         if (std::fabs(x) < 1 + half / (tanHalf * aspect) && std::fabs(y) < 1 + half / tanHalf) {
             glUseProgram(sun_.id);
             glUniformMatrix3fv(sun_.basis, 1, GL_FALSE, basis);
@@ -618,7 +695,7 @@ void GLRenderer::DrawSky(const Camera& camera, float aspect) {
             SetVec3(sun_.sunColor, sunColor);
             glUniform1f(sun_.sunSize, radius);
             glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            glBlendFunc(GL_ONE, GL_ONE);
             glBindVertexArray(emptyVao_);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
             glDisable(GL_BLEND);

@@ -56,8 +56,7 @@ private:
     };
     struct SkyProgram {
         unsigned id = 0;
-        int basis = -1, tanHalf = -1, zenith = -1, horizon = -1, ground = -1, sunDirection = -1,
-            sunColor = -1;
+        int basis = -1, tanHalf = -1, zenith = -1, horizon = -1, ground = -1;
     };
     struct SunProgram {
         unsigned id = 0;
@@ -76,11 +75,11 @@ private:
     RenderQueue queue_;
     std::vector<GpuGeometry> gpu_;  // by geometry id
     Program mesh_[4];               // by fog mode: off, linear, exponential, exponential squared
+    Program pixelFog_[4];           // the same with the fog worked out per pixel, for big triangles
     const Program* current_ = nullptr;
     SkyProgram sky_;
     SunProgram sun_;
-    unsigned skyVao_ = 0, skyBuffer_ = 0, skyIndices_ = 0;
-    int skyIndexCount_ = 0;
+    unsigned skyVao_ = 0, skyBuffer_ = 0, skyIndices_ = 0;  // the bands: corners rewritten each frame
     unsigned emptyVao_ = 0;  // the sun's quad comes from gl_VertexID alone, but GL wants a VAO bound
     // One streaming buffer per batch slot, so every batch's matrices start at offset 0 (see
     // DrawBatches for why that matters).
