@@ -34,6 +34,7 @@ void QuestManager::QuestReward(int index) {
     }
     quest->isQuestCompleted = true;
     quest->isQuestStarted = false;
+    paid.push_back(quest->QuestID);
     CurrentQuest = nullptr;
     StopCoroutine(unlatchRoutine_);
     unlatchRoutine_ = StartCoroutine(Unlatch());

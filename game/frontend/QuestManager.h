@@ -20,6 +20,8 @@ public:
     float dalay = 45;  ///< seconds after a reward before the next quest may be offered
     std::vector<Ref<Quest>> Quests;
     Ref<GameObject> indicator;
+    /// The quests paid this trip, in order, by id (for the end-of-run report).
+    std::vector<int> paid;
 
     /// Offers the next quest, unless one was offered and not yet paid (plus its delay).
     void SetQuestIndex();

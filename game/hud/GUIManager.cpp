@@ -299,7 +299,10 @@ PickableHandler* GUIManager::InstantiatePickable(GameObject* pickable) {
 
 // --- Flying amounts and the shop texts -------------------------------------------------------------
 
-void GUIManager::AddOrDeductCash(int amount) { SpawnAmount(cashItem.Get(), amount); }
+void GUIManager::AddOrDeductCash(int amount) {
+    if (amount < 0) cashSpent -= amount;
+    SpawnAmount(cashItem.Get(), amount);
+}
 
 void GUIManager::AddExperience(int xp) { SpawnAmount(xpItem.Get(), xp); }
 

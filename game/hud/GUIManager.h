@@ -87,6 +87,8 @@ public:
 
     /// Sends a flying cash amount (signed) that changes the profile when it lands.
     void AddOrDeductCash(int amount);
+    /// Cash sent off as payments this trip (for the end-of-run report).
+    int cashSpent = 0;
     /// Sends a flying experience amount that changes the profile when it lands.
     void AddExperience(int xp);
     /// A cash amount landed on the cash display.

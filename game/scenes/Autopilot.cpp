@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -379,9 +381,12 @@ bool Autopilot::HandleOverlays() {
 void Autopilot::StartQuests() {
     const float now = Time::time();
     if (now - lastQuestTap_ < 1.0f) return;
+    // The list's rows, top down: refuel, eat meat, engine oil, coolant, sleep in a camp. The bot
+    // hunts nothing and never camps, so it takes on only the three fills.
+    constexpr bool kCanDo[] = {true, false, true, true, false};
     for (size_t i = 0; i < questButtons_.size(); ++i) {
         const Text* status = questStatus_[i].Get();
-        if (!status || status->text != "Start") continue;
+        if (!status || status->text != "Start" || i >= std::size(kCanDo) || !kCanDo[i]) continue;
         lastQuestTap_ = now;
         if (Tap(questButtons_[i].Get())) ++questsStarted;
         return;
@@ -507,6 +512,13 @@ std::vector<Autopilot::Fluid> Autopilot::LowFluids() const {
     return warned;
 }
 
+void Autopilot::Strand(Fluid dry) {
+    stoppedBy = std::string("out of ") + FluidName(dry) +
+                (dry == Fluid::Gasoline ? ": no gasoline can left and no pump in reach it can pay at"
+                                        : ": no can of it left in the trunk");
+    Enter(Step::Stranded);
+}
+
 void Autopilot::UpdateDriving(Transform* car) {
     const float now = Time::time();
     if (!ApproachPump(car)) Drive(car, 1, 0);
@@ -522,7 +534,7 @@ void Autopilot::UpdateDriving(Transform* car) {
         if (exhausted_[static_cast<int>(dry)]) {
             Log::Warning(std::string("Autopilot: out of ") + FluidName(dry) +
                          " and there is nothing left to pour; parked");
-            Enter(Step::Stranded);
+            Strand(dry);
             return;
         }
         skipUntil_[static_cast<int>(dry)] = 0;  // worth another try now that the car won't go
@@ -544,15 +556,16 @@ void Autopilot::UpdateDriving(Transform* car) {
     }
     if (slowSince_ < 0) slowSince_ = now;
     if (now - slowSince_ < 5) return;
-    bool dry = false, hopeless = false;
+    bool dry = false;
+    std::optional<Fluid> hopeless;
     for (Fluid f : {Fluid::Gasoline, Fluid::EngineOil, Fluid::Coolant})
         if (Gauge(f) <= 0.001f) {
             dry = true;
-            hopeless = hopeless || exhausted_[static_cast<int>(f)];
+            if (!hopeless && exhausted_[static_cast<int>(f)]) hopeless = f;
         }
     if (hopeless) {
         Log::Warning("Autopilot: the car is dry and there is nothing left to pour; parked");
-        Enter(Step::Stranded);
+        Strand(*hopeless);
         return;
     }
     Log::Info(std::string("Autopilot: the car stopped on its own") + (dry ? " (a fluid ran dry)" : ""));

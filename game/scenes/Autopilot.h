@@ -74,6 +74,7 @@ public:
     int questsStarted = 0;             ///< "Start" taps on the quest list
     float odometer = 0;                ///< metres the car moved while the bot had the wheel
     float odometerAtFirstRefuel = -1;  ///< the odometer when the first refuel ended; -1 before
+    std::string stoppedBy;             ///< once stranded: the fluid that ran dry with nothing left to pour
 
     Step step() const { return step_; }
     static const char* StepName(Step step);
@@ -118,6 +119,7 @@ private:
     void Drive(Transform* car, float throttle, float brake);
     void Enter(Step step);
     void GiveUp(const std::string& why);
+    void Strand(Fluid dry);
     void Press(const char* button);
     float Gauge(Fluid fluid) const;
     std::vector<Fluid> LowFluids() const;

@@ -21,11 +21,13 @@
 #include "engine/vehicle/ChaseCamera.h"
 #include "engine/vehicle/VehicleSetup.h"
 #include "game/scenes/SceneBuilding.h"
+#include "game/frontend/QuestManager.h"
 #include "game/hud/GUIManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SynthClips.h"
 #include "engine/vehicle/EngineSound.h"
 #include "game/player/Controller.h"
+#include "game/profile/GameData.h"
 #include "game/scenes/Autopilot.h"
 #include "game/scenes/PlayerBuilder.h"
 #include "game/scenes/SuppliesBuilder.h"
@@ -459,11 +461,23 @@ nlohmann::json TripReport() {
                               {"coolant", controller->coolant}};
     }
     if (auto* bot = FindObjectOfType<Autopilot>()) {
+        // What the run earned and paid, from the profile and the trip itself: the bot only saw it
+        // on screen.
+        const GameData* profile = GameData::Instance();
+        const GUIManager* hud = GUIManager::Instance.Get();
+        const QuestManager* quests = QuestManager::Instance.Get();
+        const int fromCans = bot->refuels - bot->pumpRefuels + bot->engineOilRefills + bot->coolantRefills;
         report["autopilot"] = {{"max_lane_offset_m", bot->maxLaneOffset},
                                {"left_road", bot->leftRoad},
                                {"max_speed_kmh", bot->maxSpeedSeen},
                                {"step", Autopilot::StepName(bot->step())},
-                               {"refuels", bot->refuels},
+                               {"stopped_by", bot->stoppedBy.empty() ? nlohmann::json() : nlohmann::json(bot->stoppedBy)},
+                               {"refuels", {{"trunk_can", fromCans}, {"pump", bot->pumpRefuels}}},
+                               {"cash_spent", hud ? hud->cashSpent : 0},
+                               {"cash", profile ? profile->Cash() : 0},
+                               {"xp", profile ? profile->XP() : 0},
+                               {"quests_completed", quests ? quests->paid : std::vector<int>{}},
+                               {"gasoline_refuels", bot->refuels},
                                {"pump_refuels", bot->pumpRefuels},
                                {"engine_oil_refills", bot->engineOilRefills},
                                {"coolant_refills", bot->coolantRefills},
