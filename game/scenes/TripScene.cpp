@@ -203,14 +203,18 @@ struct RoadTiles {
 
 RoadTiles MakeRoadTiles(const TripConfig& config) {
     RoadTiles tiles;
-    tiles.ground = Mesh::Plane(kGroundHalfWidth * 2, kTileLength, 2, 1);
-    tiles.road = Mesh::Plane(config.roadHalfWidth * 2, kTileLength, 1, 1);
+    // Cells of about 67 by 60 m: small enough for the renderer to work the fog out at their
+    // corners.
+    tiles.ground = Mesh::Plane(kGroundHalfWidth * 2, kTileLength, 6, 5);
+    tiles.road = Mesh::Plane(config.roadHalfWidth * 2, kTileLength, 1, 5);
     std::vector<std::pair<Vector3, Vector3>> marks;
     // The centre dashes repeat every 12 m, which a tile's length is a whole number of.
     for (float mz = 0; mz < kTileLength; mz += 12)
         marks.push_back({Vector3(0, 0.01f, mz - kTileLength * 0.5f + 2), Vector3(0.15f, 0.01f, 4)});
     for (float side : {-1.0f, 1.0f})
-        marks.push_back({Vector3(side * (config.roadHalfWidth - 0.3f), 0.01f, 0), Vector3(0.15f, 0.01f, kTileLength)});
+        for (float mz = 0; mz < kTileLength; mz += 60)
+            marks.push_back({Vector3(side * (config.roadHalfWidth - 0.3f), 0.01f, mz - kTileLength * 0.5f + 30),
+                             Vector3(0.15f, 0.01f, 60)});
     tiles.markings = MergedStrips(marks, "LaneMarkings");
     return tiles;
 }

@@ -26,11 +26,10 @@ namespace {
 constexpr GLuint kPosition = 0, kNormal = 1, kColor = 2, kModel = 3;  // the model matrix takes 3..6
 
 // Software rasterisers (Mesa's llvmpipe on CI and on machines without a GPU driver) pay for every
-// instruction and every interpolated value per pixel, so lighting and the sky's colours are worked
-// out per vertex and so is the fog of everything but the ground and the road: their few big
-// triangles span the whole view, and the fog must follow the distance across them pixel by pixel
-// (PIXEL_FOG). Tessellating them finely enough instead would cost more, in triangles a pixel high
-// near the horizon, than it saves.
+// instruction and every interpolated value per pixel, so lighting, fog and the sky's colours are
+// worked out per vertex. Only meshes with triangles too big for that (a plane of a few cells)
+// take the fog per pixel (PIXEL_FOG); the trip's ground and road come in cells small enough not
+// to, yet few enough that the far ones don't turn into a crowd of pixel-high triangles.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -175,8 +174,9 @@ constexpr int kSkyMaxRows = static_cast<int>(std::size(kSkyEdges)) + 2;  // and 
 // Angular radius of the sun's glow: past it the glow adds less than a colour step.
 constexpr float kGlowRadius = 25 * Mathf::Deg2Rad;
 
-// Half diagonal, metres, past which a batch's triangles are too big for fog worked out per vertex.
-constexpr float kPixelFogSize = 40;
+// Metres of triangle edge up to which fog worked out at the corners is close enough to right: the
+// distance to the eye then runs near enough straight across the triangle.
+constexpr float kVertexFogEdge = 100;
 
 GLuint Compile(GLenum type, const char* source, const char* what) {
     GLuint shader = glCreateShader(type);
@@ -381,10 +381,20 @@ void GLRenderer::Upload(uint32_t geometry) {
         const uint32_t a = mesh->indices[i], b = mesh->indices[i + 1], c = mesh->indices[i + 2];
         if (a < count && b < count && c < count) indices.insert(indices.end(), {a, b, c});
     }
+    // The longest edge decides whether fog worked out at the corners holds across a triangle.
+    float longest = 0;
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const Vector3& a = mesh->vertices[indices[i]];
+        const Vector3& b = mesh->vertices[indices[i + 1]];
+        const Vector3& c = mesh->vertices[indices[i + 2]];
+        longest = std::max({longest, (a - b).magnitude(), (b - c).magnitude(), (c - a).magnitude()});
+    }
 
     GpuGeometry& g = gpu_[geometry];
     g.indexCount = static_cast<int>(indices.size());
     g.hasColors = colors;
+    g.longestEdge = longest;
+    g.halfDiagonal = mesh->bounds().extents.magnitude();
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
@@ -516,9 +526,10 @@ void GLRenderer::DrawBatches(const Camera& camera, float aspect) {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
         }
-        // Big things (the ground, the road) come last, being sorted by size, and take the fog per
-        // pixel.
-        const Program* wanted = batch.size > kPixelFogSize ? &pixelFog_[fogMode] : &mesh_[fogMode];
+        // Triangles longer than the fog changes over take it per pixel. The batch's size against
+        // the mesh's own tells how far its largest instance is scaled up.
+        const float scale = g.halfDiagonal > 0 ? batch.size / g.halfDiagonal : 1.0f;
+        const Program* wanted = g.longestEdge * scale > kVertexFogEdge ? &pixelFog_[fogMode] : &mesh_[fogMode];
         if (wanted != current_) {
             current_ = wanted;
             glUseProgram(wanted->id);

@@ -48,6 +48,8 @@ private:
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
         bool hasColors = false;
+        float longestEdge = 0;   // of any triangle, in the mesh's own units
+        float halfDiagonal = 0;  // of the mesh's bounds, in its own units
     };
     struct Program {
         unsigned id = 0;
