@@ -114,6 +114,9 @@ protected:
     }
     Pixel Centre() const { return At(0.5f, 0.5f); }
 
+    // The fog cases, against whatever wall stands 100 m ahead.
+    void CheckFog();
+
     Engine engine;
     std::unique_ptr<Window> window;
     Camera* camera = nullptr;
@@ -155,10 +158,22 @@ TEST_F(GLRendererTest, ASurfaceShowsItsColourLitByTheSunAndTheAmbientLight) {
     EXPECT_TRUE(Near(Centre(), paint * 0.2f)) << "ambient only";
 }
 
+// Both ways the fog is worked out give the same colour: per pixel across a wall of two huge
+// triangles, at the corners of a finely cut one (a grid of 10 m cells, stood up to face the eye).
 TEST_F(GLRendererTest, FogBlendsDistantSurfacesIntoTheFogColour) {
+    for (bool fine : {false, true}) {
+        SCOPED_TRACE(fine ? "fine cells" : "two triangles");
+        MeshRenderer* wall = fine ? Put(Mesh::Plane(400, 400, 40, 40), Solid(Color(0.2f, 0.6f, 0.3f)), {0, 0, 100},
+                                        {-90, 0, 0})
+                                  : Put(Mesh::Quad(400, 400), Solid(Color(0.2f, 0.6f, 0.3f)), {0, 0, 100});
+        CheckFog();
+        engine.DestroyImmediate(wall->gameObject());
+    }
+}
+
+void GLRendererTest::CheckFog() {
     const Color paint(0.2f, 0.6f, 0.3f);
     const Color lit = paint * 0.2f;  // ambient only: no light in this scene
-    Put(Mesh::Quad(400, 400), Solid(paint), {0, 0, 100});
     const Color dusk(0.9f, 0.4f, 0.1f);
     RenderSettings::SetFogColor(dusk);
     RenderSettings::SetFogStartDistance(0);
