@@ -84,8 +84,8 @@ void GamepadInputSource::Poll(InputFrame& frame, const TimeState& time) {
         // Squared response: fine aim near the centre, full turning speed at the rim.
         const float rim = std::sqrt(lx * lx + ly * ly);
         // The look axes are per-frame turns; a held stick turns by the time the frame took, so the
-        // view turns as fast at any frame rate.
-        // A stalled frame is cut as the simulation cuts it, so the view doesn't jump.
+        // view turns as fast at any frame rate. A stalled frame is cut as the simulation cuts it,
+        // so the view doesn't jump.
         const double seconds = std::min(time.unscaledDeltaTime, time.maximumDeltaTime);
         const float perFrame = lookSpeed * static_cast<float>(seconds / kLookSpeedFrame);
         frame.SetAxis("Mouse X", lx * rim * perFrame);

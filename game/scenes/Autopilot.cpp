@@ -664,9 +664,8 @@ Autopilot::Reach Autopilot::FillerReach(Fluid fluid) const {
     return {CarLocal(bonnet_.Get()) + Vector3(-1.1f, 0.09f, 0.1f), 90, Vector3(1, 0, 0)};
 }
 
-// Behind the car, the can held high over its slot: it must fall into the trunk's catch to be
-// caught, since a can taken from the trunk keeps touching things while carried and one let go
-// already inside the catch is never seen entering it.
+// Behind the car, the can held high over its slot, so it falls onto the rack through the trunk's
+// catch, the way a player drops one back.
 Autopilot::Reach Autopilot::DropReach(Fluid fluid) const {
     const Vector3 slot = CarLocal(slots_[static_cast<int>(fluid)].Get());
     return {Vector3(slot.x, slot.y + 0.67f, slot.z - 0.39f), 0, Vector3(0, 0, 1)};

@@ -49,7 +49,7 @@ public:
     float roadHalfWidth = 5.0f;
     /// Name of the car it looks for on screen.
     std::string carName = "PlayerCar";
-    /// How far a unit of look input turns the view per physics step, degrees, and the walking
+    /// How far a unit of look input turns the view in a frame, degrees, and the walking
     /// speed at a full stick, m/s: what a player learns of the controls by feel. The trip sets
     /// both from the on-foot player.
     float lookSensitivity = 0.34f;
