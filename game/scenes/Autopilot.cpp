@@ -460,14 +460,17 @@ void Autopilot::Drive(Transform* car, float throttle, float brake) {
     const Vector3 position = car->position();
     const float dt = Time::deltaTime();
     // The car moves only in physics steps, and a window draws several frames between them: the
-    // speed is the last move over the time it took, kept through the frames that saw none.
+    // speed is the last move over the time it took, kept through the frames that saw none. That
+    // time is a whole number of steps; frames of uneven length only blur it.
     sinceMove_ += dt;
     if (!hasLast_) {
         velocity_ = Vector3::zero();
         sinceMove_ = 0;
     } else if (position != lastPosition_) {
         odometer += Flat(position - lastPosition_).magnitude();
-        if (sinceMove_ > 0) velocity_ = (position - lastPosition_) / sinceMove_;
+        const float step = Time::fixedDeltaTime();
+        const float took = step > 0 ? std::max(1.0f, std::round(sinceMove_ / step)) * step : sinceMove_;
+        if (took > 0) velocity_ = (position - lastPosition_) / took;
         sinceMove_ = 0;
     } else if (sinceMove_ > 0.1f) {
         velocity_ = Vector3::zero();  // no step has moved it for a while: it stands

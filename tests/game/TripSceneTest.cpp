@@ -164,4 +164,22 @@ TEST(AutopilotTest, SteersBackIntoItsLaneAndStaysOnTheRoad) {
     EXPECT_GT(car->transform()->position().z, 500) << "and it kept going";
 }
 
+// In a window frames come faster than physics steps and unevenly: the bot's speed reading stays
+// the car's, not the move over a frame-rate jitter.
+TEST(AutopilotTest, ReadsTheCarsSpeedRightWithFramesShorterThanAStep) {
+    Engine engine;
+    engine.CreateScene("Trip", [](Scene& s) { BuildTripScene(s, GameOptions{.autopilot = true, .noConsumption = true}); });
+    const double frames[] = {0.004, 0.0065, 0.005, 0.0071, 0.0043};
+    CarController* car = nullptr;
+    for (int i = 0; i < 4000; ++i) {
+        engine.Frame(frames[i % 5]);
+        car = GameManager::Dravo_CarController.Get();
+    }
+    auto* bot = FindObjectOfType<Autopilot>();
+    ASSERT_NE(bot, nullptr);
+    ASSERT_NE(car, nullptr);
+    EXPECT_GT(car->speed(), 50) << "under way";
+    EXPECT_LE(bot->maxSpeedSeen, car->maxSpeed + 1);
+}
+
 }  // namespace
