@@ -204,6 +204,37 @@ void GLRendererTest::CheckFog() {
     EXPECT_TRUE(Near(Centre(), Color::Lerp(night, lit, 0.5f), 3));
 }
 
+// A low sun straight ahead shows as a bright disc with a glow round it that fades with the angle;
+// once it has set, neither shows.
+TEST_F(GLRendererTest, TheSunShowsAsADiscWithAGlowUntilItSets) {
+    auto sky = std::make_shared<Material>("Skybox/Procedural");
+    sky->SetColor("_SkyTint", Color(0.2f, 0.3f, 0.6f));
+    sky->SetColor("_GroundColor", Color(0.3f, 0.25f, 0.2f));
+    sky->SetFloat("_SunSize", 0.2f);  // a disc of about 6 degrees, several pixels across here
+    RenderSettings::SetSkybox(sky);
+    Light* sun = Sun({-5, 180, 0}, Color(1, 0.9f, 0.7f), 1);
+    RenderSettings::SetSun(sun);
+    auto brightness = [](const Pixel& p) { return p.r + p.g + p.b; };
+
+    sun->transform()->SetEulerAngles({5, 180, 0});  // shining back at the camera from 5 degrees up
+    Draw();
+    const float sunY = 0.5f - 0.5f * std::tan(5 * Mathf::Deg2Rad) / std::tan(30 * Mathf::Deg2Rad);
+    const Pixel disc = At(0.5f, sunY), near = At(0.6f, sunY), far = At(0.95f, sunY);
+    EXPECT_GT(disc.r, 230) << disc;
+    EXPECT_GT(brightness(near), brightness(far) + 30) << near << " vs " << far << ": the glow";
+    EXPECT_GT(brightness(disc), brightness(near) + 60) << disc << " vs " << near;
+
+    // Below the horizon the picture is the one with no sun at all.
+    sun->transform()->SetEulerAngles({-10, 180, 0});
+    Draw();
+    const float setY = 0.5f + 0.5f * std::tan(10 * Mathf::Deg2Rad) / std::tan(30 * Mathf::Deg2Rad);
+    const Pixel set = At(0.5f, setY), setNear = At(0.6f, setY);
+    sun->SetEnabled(false);
+    Draw();
+    EXPECT_NEAR(brightness(set), brightness(At(0.5f, setY)), 3) << "no disc";
+    EXPECT_NEAR(brightness(setNear), brightness(At(0.6f, setY)), 3) << "no glow";
+}
+
 TEST_F(GLRendererTest, TheSkyIsDrawnFromTheSkyboxMaterial) {
     auto sky = std::make_shared<Material>("Skybox/Procedural");
     sky->SetColor("_SkyTint", Color(0.2f, 0.4f, 0.8f));
