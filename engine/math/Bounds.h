@@ -35,6 +35,11 @@ struct Bounds {
         SetMinMax({p.x < lo.x ? p.x : lo.x, p.y < lo.y ? p.y : lo.y, p.z < lo.z ? p.z : lo.z},
                   {p.x > hi.x ? p.x : hi.x, p.y > hi.y ? p.y : hi.y, p.z > hi.z ? p.z : hi.z});
     }
+    /// Grows the box to take in all of `o`.
+    constexpr void Encapsulate(const Bounds& o) {
+        Encapsulate(o.min());
+        Encapsulate(o.max());
+    }
 };
 
 }  // namespace torvan

@@ -4,7 +4,6 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/MeshRenderer.h"
 #include "game/scenes/SceneBuilding.h"
 
 namespace torvan {
@@ -88,15 +87,7 @@ AnimalFigure MakeAnimalFigure(Scene& scene, AnimalKind kind, const std::string& 
         }
     }
     // Measured off what was drawn, antlers and snout included.
-    bool first = true;
-    Bounds all;
-    for (MeshRenderer* r : f.root->GetComponentsInChildren<MeshRenderer>()) {
-        const Bounds part = r->bounds();
-        if (first) all = part;
-        all.Encapsulate(part.min());
-        all.Encapsulate(part.max());
-        first = false;
-    }
+    const Bounds all = build::DrawnBounds(f.root);
     f.height = all.max().y;
     f.length = all.size().z;
     return f;

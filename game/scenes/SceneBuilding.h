@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/math/Bounds.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -25,6 +26,21 @@ inline MeshRenderer* Draw(GameObject* o, std::shared_ptr<Mesh> mesh, std::shared
     r->mesh = std::move(mesh);
     r->SetSharedMaterial(std::move(material));
     return r;
+}
+
+/// The world box round everything drawn under `o` (`o` itself included); empty at `o`'s position
+/// when nothing is.
+inline Bounds DrawnBounds(GameObject* o) {
+    Bounds all(o->transform()->position(), Vector3::zero());
+    bool first = true;
+    for (MeshRenderer* r : o->GetComponentsInChildren<MeshRenderer>()) {
+        if (first)
+            all = r->bounds();
+        else
+            all.Encapsulate(r->bounds());
+        first = false;
+    }
+    return all;
 }
 
 /// A lit material of one colour.

@@ -1,33 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
-#include "engine/render/MeshRenderer.h"
 #include "game/scenes/AnimalFigures.h"
+#include "game/scenes/SceneBuilding.h"
 
 using namespace torvan;
 
 namespace {
-
-// The world box round everything drawn under `o`.
-Bounds DrawnBounds(GameObject* o) {
-    Bounds all;
-    bool first = true;
-    for (MeshRenderer* r : o->GetComponentsInChildren<MeshRenderer>()) {
-        if (first) {
-            all = r->bounds();
-            first = false;
-        } else {
-            all.Encapsulate(r->bounds().min());
-            all.Encapsulate(r->bounds().max());
-        }
-    }
-    return all;
-}
 
 // Each figure stands on the ground it is put on, reaches the height and length it reports, faces
 // +z with its head at the front, and its legs swing about the hip: the hoof moves, the hip stays.
@@ -51,7 +34,7 @@ TEST(AnimalFiguresTest, StandOnTheirHoovesAndSwingTheirLegsAtTheHip) {
         EXPECT_GE(f.length, c.minLength);
         EXPECT_LE(f.length, c.maxLength);
         f.root->transform()->SetPosition(Vector3(3, 2, 7));
-        const Bounds box = DrawnBounds(f.root);
+        const Bounds box = build::DrawnBounds(f.root);
         EXPECT_NEAR(box.min().y, 2, 0.01f) << "hooves on the ground";
         EXPECT_GT(f.head->transform()->position().z, f.body->transform()->position().z) << "head in front";
 
