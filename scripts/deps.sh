@@ -14,7 +14,7 @@ TORVAN_BUILD_PACKAGES=(
 TORVAN_TEST_PACKAGES=("${TORVAN_BUILD_PACKAGES[@]}" xvfb xauth mesa-utils)
 
 TORVAN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-TORVAN_JOBS="$(nproc)"
+TORVAN_JOBS="${TORVAN_JOBS:-$(nproc)}"
 
 # Prints the packages among "$@" that are not installed, one a line.
 torvan_missing_packages() {
