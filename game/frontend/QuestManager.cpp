@@ -1,10 +1,12 @@
 #include "game/frontend/QuestManager.h"
 
 #include "game/hud/GUIManager.h"
+#include "game/trip/AppRun.h"
 
 namespace torvan {
 
 void QuestManager::Awake() {
+    AppRun::Begin();
     Instance = this;
     updateQuestIndex = false;
     wait_ = WaitForSeconds{dalay};

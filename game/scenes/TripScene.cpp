@@ -31,6 +31,7 @@
 #include "game/scenes/Autopilot.h"
 #include "game/scenes/PlayerBuilder.h"
 #include "game/scenes/SuppliesBuilder.h"
+#include "game/trip/AppRun.h"
 #include "game/trip/SleepCutscene.h"
 #include "game/scenes/TripHud.h"
 #include "game/supplies/CarInteractions.h"
@@ -347,6 +348,8 @@ void StageAtTrunk(GameObject* player, const CarSupplies& supplies, GameObject* s
 }  // namespace
 
 void BuildTripScene(Scene& scene, const GameOptions& options) {
+    // Before anything of the trip wakes and reads the app's statics.
+    AppRun::Begin();
     const TripConfig config = LoadConfig();
     Palette palette;
     // Props are laid out from a fixed seed so every trip's road looks the same.

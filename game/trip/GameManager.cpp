@@ -10,6 +10,7 @@
 #include "game/player/InputManager.h"
 #include "game/supplies/CarInteractions.h"
 #include "game/supplies/InteractionTrigger.h"
+#include "game/trip/AppRun.h"
 #include "game/trip/CarController.h"
 #include "game/trip/CheckWrongDirection.h"
 #include "game/trip/ObjectPool.h"
@@ -22,11 +23,17 @@ void GameManager::OnButtonClickSound() {
     if (gm && gm->click) gm->click->Play();
 }
 
-void GameManager::Awake() {
-    Instance = this;
-    IsNightMode = false;
+void GameManager::ResetTripStatics() {
+    WeaponIndex = DEFAULT_WEAPON;
     CanShowWrongMsg = false;
     IsCashUpdated = false;
+}
+
+void GameManager::Awake() {
+    AppRun::Begin();
+    ResetTripStatics();
+    Instance = this;
+    IsNightMode = false;
     ObjectPool = GetComponent<torvan::ObjectPool>();
 
     Controller* body = FindObjectOfType<Controller>();
@@ -46,7 +53,6 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
-    WeaponIndex = DEFAULT_WEAPON;
     FoodLevel = 100;
     NextPatchPosition_ = Vector3Int(0, 0, 0);
     NextPatchPosition_.z += 6000;

@@ -35,6 +35,11 @@ public:
     static inline int WeaponIndex = -1;
     static inline bool CanShowWrongMsg = false;
     static inline bool IsCashUpdated = false;
+    /// What every trip scene starts with, whatever the last one left: no weapon in hand, the
+    /// wrong-direction warning not armed, no upgrade's cost in flight. Done at creation, so
+    /// nothing woken with the scene sees the last trip's values. `PumpIndex`, the camp slots and
+    /// the quest chain are kept for the app run (see AppRun).
+    static void ResetTripStatics();
 
     static constexpr int PATCH_Z_OFFSET = 3000;  ///< metres between recycled patch positions
     static constexpr const char* SKYBOX_COLOR_NAME = "_Tint";

@@ -95,8 +95,6 @@ protected:
     };
     void Build(const Start& start, const std::function<void()>& breakSomething = {}) {
         engine.reset();
-        QuestManager::CurrentQuestIndex = -1;
-        QuestManager::CurrentQuest = nullptr;
         engine = std::make_unique<Engine>();
         GameData::Instance()->SetCash(start.cash);  // before the HUD shows it
         engine->CreateScene("Trip", [](Scene& s) { BuildTripScene(s, GameOptions{.autopilot = true}); });

@@ -18,8 +18,6 @@ namespace {
 class QuestTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QuestManager::CurrentQuestIndex = -1;  // a fresh app run
-        QuestManager::CurrentQuest = nullptr;
         engine.CreateScene("Trip", [this](Scene& s) {
             BuildTripScene(s, GameOptions{.noConsumption = true});
             GameObject* list = s.CreateGameObject("QuestList");

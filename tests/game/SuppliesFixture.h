@@ -70,10 +70,6 @@ protected:
     static constexpr Vector3 kHandAway{30, 1.2f, 0};
 
     void SetUp() override {
-        QuestManager::CurrentQuestIndex = -1;
-        QuestManager::CurrentQuest = nullptr;
-        GameManager::WeaponIndex = -1;
-        GameManager::PumpIndex = 0;
         engine.CreateScene("Trip", [this](Scene& s) { Build(s); });
         engine.Frame();
         // Awake found no first-person body; this fixture's stand-ins take its place.
