@@ -1,7 +1,11 @@
 // Cost of the physics layer on a road-patch-sized scene: 50 static boxes, 20 dynamic bodies and 5
-// triggers, stepped and queried the way the trip does.
+// triggers, stepped and queried the way the trip does; and what a step costs, in time and in heap
+// allocations, once things rest against each other.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -10,12 +14,32 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 
 using namespace torvan;
+
+// Every heap allocation in this program goes through here, so a benchmark can tell how many one
+// step makes. GCC sees malloc'd memory reach free through inlined operators and warns of a
+// mismatch that is not there.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -99,10 +123,94 @@ void BM_PhysicsStepAtRest(benchmark::State& state) {
         world.PhysicsStep(0.02);
         world.AfterPhysicsStep();
     }
+    const long long before = g_allocations.load();
+    long long steps = 0;
     for (auto _ : state) {
         world.PhysicsStep(0.02);
         world.AfterPhysicsStep();
+        ++steps;
     }
+    state.counters["allocations_per_step"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps);
+}
+
+// Things at rest against each other: crates stacked on the ground and leaning on a wall (solid
+// pairs that keep their contact points while they sleep), and hose nozzles hanging in their pump's
+// housing and reach zone, the way the fuel pumps stand (kinematic triggers overlapping a solid box
+// and a trigger, every step).
+struct RestingScene {
+    int collisionCallbacks = 0;
+    int triggerCallbacks = 0;
+};
+
+struct RestCounter : Component {
+    RestingScene* scene = nullptr;
+    void OnCollisionStay(const Collision& c) override { scene->collisionCallbacks += c.collider != nullptr; }
+    void OnTriggerStay(Collider*) override { ++scene->triggerCallbacks; }
+};
+
+void BuildResting(RestingScene& s) {
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform()->SetPosition(Vector3(0, -0.5f, 0));
+    ground->AddComponent<BoxCollider>()->size = Vector3(40, 1, 40);
+    for (int i = 0; i < 8; ++i) {
+        for (int level = 0; level < 2; ++level) {
+            GameObject* crate = GameObject::Create("Crate");
+            crate->transform()->SetPosition(Vector3(-8.0f + 2.0f * i, 0.5f + level * 1.0f, 0));
+            crate->AddComponent<BoxCollider>()->size = Vector3(1, 1, 1);
+            crate->AddComponent<Rigidbody>()->mass = 10;
+            crate->AddComponent<RestCounter>()->scene = &s;
+        }
+    }
+    for (int p = 0; p < 4; ++p) {
+        GameObject* pump = GameObject::Create("Pump");
+        pump->transform()->SetPosition(Vector3(-6.0f + 4.0f * p, 0, 8));
+        auto* housing = pump->AddComponent<BoxCollider>();
+        housing->size = Vector3(0.8f, 1.8f, 1.2f);
+        housing->center = Vector3(0, 0.9f, 0);
+        for (int i = 0; i < 2; ++i) {
+            const float side = i == 0 ? -0.4f : 0.4f;
+            GameObject* nozzle = GameObject::Create("Nozzle");
+            nozzle->transform()->SetParent(pump->transform(), false);
+            nozzle->transform()->SetLocalPosition(Vector3(-0.47f, 1.2f, side));
+            nozzle->AddComponent<Rigidbody>()->isKinematic = true;
+            auto* reach = nozzle->AddComponent<BoxCollider>();
+            reach->size = Vector3(0.3f, 0.4f, 0.3f);
+            reach->isTrigger = true;
+            nozzle->AddComponent<RestCounter>()->scene = &s;
+            GameObject* zone = GameObject::Create("PumpZone");
+            zone->transform()->SetParent(pump->transform(), false);
+            zone->transform()->SetLocalPosition(Vector3(-1.8f, 1.25f, side * 3.75f));
+            auto* box = zone->AddComponent<BoxCollider>();
+            box->size = Vector3(3, 2.5f, 3);
+            box->isTrigger = true;
+        }
+    }
+}
+
+/// One fixed step of the resting scene; allocations_per_step is what the step asks of the heap.
+void BM_PhysicsStepResting(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    RestingScene s;
+    BuildResting(s);
+    PhysicsWorld& world = PhysicsWorld::Of(engine);
+    for (int i = 0; i < 300; ++i) {
+        world.PhysicsStep(0.02);
+        world.AfterPhysicsStep();
+    }
+    s.collisionCallbacks = s.triggerCallbacks = 0;
+    const long long before = g_allocations.load();
+    long long steps = 0;
+    for (auto _ : state) {
+        world.PhysicsStep(0.02);
+        world.AfterPhysicsStep();
+        ++steps;
+    }
+    state.counters["allocations_per_step"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps);
+    state.counters["collision_stays_per_step"] = static_cast<double>(s.collisionCallbacks) / steps;
+    state.counters["trigger_stays_per_step"] = static_cast<double>(s.triggerCallbacks) / steps;
 }
 
 /// A ray down the road that hits a post, and one that hits nothing but the ground far away.
@@ -172,6 +280,7 @@ void BM_CharacterControllerMove(benchmark::State& state) {
 
 BENCHMARK(BM_PhysicsStepBusy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStepAtRest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepResting)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Raycast)->Arg(1)->Arg(0)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_RaycastGroundProbe)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_SphereCast)->Unit(benchmark::kNanosecond);

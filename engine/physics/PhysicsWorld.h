@@ -19,6 +19,7 @@ namespace torvan {
 
 class CharacterController;
 class Collider;
+class ContactTracker;
 class Rigidbody;
 
 /// One engine's Bullet world. It steps exactly once per fixed step with the fixed delta and no
@@ -133,27 +134,25 @@ public:
     static int LayerOf(const btCollisionObject* object);
 
 private:
-    struct PairRecord;
-    struct Event;
     struct Hook {
         int id;
         std::function<void(float)> fn;
+        bool removed = false;  // while the hooks run: skipped, and dropped once they are done
     };
     class OverlapFilter;
 
+    // Catching up with the components (PhysicsBodies.cpp).
     void Sync();
     void ResolveStructure();
     void RebuildBody(Rigidbody* body);
     void RebuildStandalone(Collider* collider);
     void SyncPoses();
+    void WakeAround(const btVector3& aabbMin, const btVector3& aabbMax);
+    // The step (PhysicsWorld.cpp; the contacts it leaves are ContactTracker's).
+    void RunPreStepHooks(float dt);
     void WriteBack();
-    void CollectContacts(std::vector<PairRecord>& out) const;
-    void PendExitsOf(const Collider* collider);
-    void Dispatch(std::vector<Event>& events);
-    void DeliverPendingExits();
     void FlushGraveyard();
     void RefreshProxy(btCollisionObject* object);
-    void WakeAround(const btVector3& aabbMin, const btVector3& aabbMax);
 
     Engine& engine_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -168,14 +167,10 @@ private:
     std::vector<btActionInterface*> actions_;
     std::vector<std::unique_ptr<btCollisionObject>> deadObjects_;
     std::vector<std::unique_ptr<btCollisionShape>> deadShapes_;
-    std::vector<PairRecord> pairs_;         // touching pairs after the last step, by key
-    std::vector<PairRecord> pendingExits_;  // pairs a disabled collider left
-    // Per-step scratch, kept so the step does not allocate in steady state.
-    std::vector<PairRecord> now_;
-    std::vector<PairRecord> touching_;
-    std::vector<Event> events_;
-    std::vector<int> hookIds_;
-    std::vector<Hook> hooks_;
+    std::unique_ptr<ContactTracker> contacts_;
+    // Boxed, so a hook may add hooks while it runs without moving the one running.
+    std::vector<std::unique_ptr<Hook>> hooks_;
+    bool runningHooks_ = false;
     int nextHookId_ = 1;
     uint32_t nextSerial_ = 1;
     int64_t stepCount_ = 0;

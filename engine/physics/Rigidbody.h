@@ -100,6 +100,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class ContactTracker;
     friend class Collider;
 
     bool InWorld() const { return inWorld_; }
