@@ -11,6 +11,7 @@
 #include "app/Run.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "game/scenes/GameScenes.h"
 
 namespace {
@@ -50,6 +51,11 @@ std::string OpenDataDirectory(const torvan::CommandLine& cl) {
     return dataDir;
 }
 
+int AlreadyRunning(const std::string& dataDir) {
+    std::fprintf(stderr, "torvan: the game is already running with the data directory %s\n", dataDir.c_str());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +75,9 @@ int main(int argc, char** argv) {
     const bool windowed = ChooseWindowed(cl, ok);
     if (!ok) return 1;
 
+    // Before the log is opened there: a second copy must leave the first one's files alone.
+    if (const std::string dir = ResolveDataDirectory(cl.dataDir); !dir.empty() && PreferenceStore::InUseElsewhere(dir))
+        return AlreadyRunning(dir);
     Engine::Options options;
     options.seed = cl.seed;
     options.dataDir = OpenDataDirectory(cl);
@@ -79,6 +88,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<Session> session = OpenSession(cl, options, windowed, exitCode);
     if (!session) return exitCode;
     Engine& engine = *session->engine;
+    // The store's own lock settles a race the look above can't.
+    if (engine.prefs().Health() == StoreHealth::InUse) return AlreadyRunning(options.dataDir);
 
     GameOptions game;
     game.autopilot = cl.autopilot;
@@ -99,6 +110,10 @@ int main(int argc, char** argv) {
     else
         RunWindowed(engine, *session->window, cl);
     engine.Quit();
+    // Quitting is the last chance to save: wait for the disk here rather than lose the trip.
+    if (!engine.prefs().Flush(std::chrono::seconds(5)))
+        if (std::string problem = engine.prefs().SaveProblem(); !problem.empty())
+            std::fprintf(stderr, "torvan: %s\n", problem.c_str());
 
     const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const bool saved = !cl.screenshot.empty() && exitCode == 0;

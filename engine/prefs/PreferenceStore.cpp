@@ -2,15 +2,22 @@
 
 #include "engine/core/Log.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <atomic>
+#include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +27,9 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -32,6 +41,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kFileName = "prefs.sqlite3";
+constexpr const char* kLockName = "prefs.lock";
 
 // Long enough to fold a burst of per-step sets into one commit, short enough that a crash
 // loses well under the 100 ms a player can lose at most.
@@ -42,7 +52,15 @@ constexpr auto kRetryDelay = std::chrono::milliseconds(500);
 // once this many commits or WAL frames have piled up, so the WAL cannot grow without bound.
 constexpr int kCheckpointEveryCommits = 256;
 constexpr int kCheckpointWalFrames = 1000;
+// Only the writer thread waits this long; the game thread waits for it at most a frame.
 constexpr int kBusyTimeoutMs = 2000;
+// At quit there is no later chance: a failed final commit is tried again a few times.
+constexpr int kQuitAttempts = 3;
+constexpr auto kQuitRetryDelay = std::chrono::milliseconds(200);
+// A damaged file with thousands of bad rows, or a disk that fails and recovers every second,
+// must not fill the log: past this many lines a minute the rest are only counted.
+constexpr int kWarningsPerWindow = 10;
+constexpr auto kWarningWindow = std::chrono::seconds(60);
 // A game's worth of keys, with room to spare. The maps a set touches are reserved to this up
 // front, because rehashing a thousand cache-cold nodes stalls the game thread for a millisecond.
 // Committed change slots (up to this many) go back to the game thread for reuse, so a set in
@@ -139,12 +157,132 @@ bool HasDatabaseHeader(const std::string& path) {
     return in.gcount() == sizeof header && std::equal(header, header + sizeof header, kMagic);
 }
 
-enum class OpenOutcome { Ok, Damaged, Unusable };
+enum class OpenOutcome { Ok, Damaged, Unusable, ReadOnly };
 
 struct OpenResult {
     OpenOutcome outcome = OpenOutcome::Ok;
     std::string reason;
+    int systemErrno = 0;
 };
+
+bool IsSpaceErrno(int e) { return e == ENOSPC || e == EDQUOT; }
+bool IsReadOnlyErrno(int e) { return e == EROFS || e == EACCES || e == EPERM; }
+
+// Why a statement failed, in the store's terms: space and permissions are things a player can
+// do something about, so they are told apart from everything else.
+StoreHealth Classify(int rc, int systemErrno) {
+    rc &= 0xff;
+    if (rc == SQLITE_FULL || IsSpaceErrno(systemErrno)) return StoreHealth::DiskFull;
+    if (rc == SQLITE_READONLY || rc == SQLITE_PERM || IsReadOnlyErrno(systemErrno)) return StoreHealth::ReadOnly;
+    return StoreHealth::Failing;
+}
+
+const char* Describe(StoreHealth h) {
+    switch (h) {
+        case StoreHealth::DiskFull: return "the disk is full";
+        case StoreHealth::ReadOnly: return "the file is read-only";
+        default: return "the file can't be written";
+    }
+}
+
+// SQLite reads "file:" names as URIs: these are the characters that would change its meaning.
+std::string ReadOnlyUri(const std::string& path, bool immutable) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            uri += kHex[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + (immutable ? "?mode=ro&immutable=1" : "?mode=ro");
+}
+
+bool Writable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+// A row's value as the type it is declared with; nullopt (and why) when the two don't fit, so
+// the key reads as its default instead of a number nobody stored.
+std::optional<Value> RowValue(sqlite3_stmt* rows, const std::string& type, std::string& why) {
+    const int kind = sqlite3_column_type(rows, 2);
+    if (type == "int") {
+        if (kind == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(rows, 2);
+            if (v >= INT_MIN && v <= INT_MAX) return Value(static_cast<int>(v));
+            why = "an integer beyond 32 bits";
+            return std::nullopt;
+        }
+        if (kind == SQLITE_FLOAT) {
+            double d = sqlite3_column_double(rows, 2);
+            if (std::isfinite(d) && d == std::trunc(d) && d >= INT_MIN && d <= INT_MAX)
+                return Value(static_cast<int>(d));
+            why = "a number that is not a 32-bit integer";
+            return std::nullopt;
+        }
+        why = "text where an integer belongs";
+        return std::nullopt;
+    }
+    if (type == "float") {
+        if (kind == SQLITE_INTEGER) return Value(static_cast<float>(sqlite3_column_int64(rows, 2)));
+        if (kind == SQLITE_FLOAT) {
+            double d = sqlite3_column_double(rows, 2);
+            // An infinity was stored as one; a finite double past the float range was not.
+            if (std::isinf(d) || std::fabs(d) <= FLT_MAX) return Value(static_cast<float>(d));
+            why = "a number beyond the float range";
+            return std::nullopt;
+        }
+        // NaN cannot be stored as REAL (SQLite turns it into NULL), so it is kept as text.
+        std::string text = ColumnText(rows, 2);
+        char* end = nullptr;
+        errno = 0;
+        float f = std::strtof(text.c_str(), &end);
+        if (!text.empty() && end == text.c_str() + text.size() && errno != ERANGE) return Value(f);
+        why = "text that is not a number";
+        return std::nullopt;
+    }
+    return Value(ColumnText(rows, 2));
+}
+
+}  // namespace
+
+// Lines past the store's budget for the current minute are counted and summed up later.
+class StoreWarnings {
+public:
+    void Write(LogLevel level, const std::string& line) {
+        std::lock_guard lock(mutex_);
+        const auto now = Clock::now();
+        if (now - windowStart_ >= kWarningWindow) {
+            ReportSuppressedLocked();
+            windowStart_ = now;
+            shown_ = 0;
+        }
+        if (shown_ < kWarningsPerWindow) {
+            ++shown_;
+            Log::Write(level, line);
+        } else {
+            ++suppressed_;
+        }
+    }
+    void Finish() {
+        std::lock_guard lock(mutex_);
+        ReportSuppressedLocked();
+    }
+
+private:
+    void ReportSuppressedLocked() {
+        if (suppressed_ == 0) return;
+        Log::Warning("Preference store: " + std::to_string(suppressed_) + " more warnings were not shown");
+        suppressed_ = 0;
+    }
+    std::mutex mutex_;
+    Clock::time_point windowStart_ = Clock::now();
+    int shown_ = 0;
+    int suppressed_ = 0;
+};
+
+namespace {
 
 }  // namespace
 
@@ -154,6 +292,13 @@ struct PreferenceStore::Impl {
     std::string path;
     std::string corruptBackupPath;
     StringMap<Value> values;
+    int lockFd = -1;
+    bool readOnly = false;  // values were read from a file that can't be written
+    bool changedSinceOpen = false;
+    // Written by the writer as commits fail and recover, read by the game thread.
+    std::atomic<StoreHealth> health{StoreHealth::MemoryOnly};
+    mutable StoreWarnings warnings;
+    mutable std::unordered_set<std::string> warnedKeys;  // game thread only
 
     // Writer side: touched by the constructor before the thread starts, then only by the writer.
     sqlite3* db = nullptr;
@@ -162,6 +307,8 @@ struct PreferenceStore::Impl {
     int commitsSinceCheckpoint = 0;
     int walFrames = 0;
     bool failing = false;
+    int failedRc = SQLITE_OK;  // the failing statement's code, before a rollback overwrites it
+    int failedErrno = 0;
 
     ChangeMap batch;  // swapped with `pending`, so both keep their buckets
     std::vector<ChangeMap::node_type> drained;
@@ -175,7 +322,8 @@ struct PreferenceStore::Impl {
     bool clearAll = false;  // delete every row before applying `pending`
     Clock::time_point firstPendingAt;
     uint64_t flushRequested = 0;
-    uint64_t flushDone = 0;
+    uint64_t flushDone = 0;      // the writer has answered flush requests up to this one...
+    uint64_t durableTicket = 0;  // ...and everything set before this one is on disk
     bool stopping = false;
     std::thread writer;
 
@@ -183,7 +331,10 @@ struct PreferenceStore::Impl {
     bool HasPendingLocked() const { return clearAll || !pending.empty(); }
 
     void Open(const std::string& dataDir);
-    OpenResult TryOpen();
+    bool TakeLock(const std::string& dataDir, bool& canWrite);
+    OpenResult TryOpen(bool writable);
+    int LoadRows(sqlite3_stmt* rows);  // the last step's code
+    void WarnOnce(std::string_view key, const std::string& line) const;
     bool MoveAside(const std::string& reason);
     void CloseDb();
 
@@ -194,7 +345,7 @@ struct PreferenceStore::Impl {
     void WriterLoop();
     bool Commit(const ChangeMap& batch, bool clear, std::string& error);
     bool Exec(const char* sql, std::string& error);
-    void Checkpoint();
+    bool Checkpoint();  // true when the WAL reached the disk
 
     static int WalHook(void* self, sqlite3*, const char*, int frames) {
         static_cast<Impl*>(self)->walFrames = frames;
@@ -207,30 +358,54 @@ void PreferenceStore::Impl::Open(const std::string& dataDir) {
         Log::Info("No data directory given; preferences are kept in memory only");
         return;
     }
+    health = StoreHealth::Unusable;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec) {
+        if (IsSpaceErrno(ec.value())) health = StoreHealth::DiskFull;
         Log::Error("Cannot create data directory " + dataDir + " (" + ec.message() +
                    "); preferences are kept in memory only");
         return;
     }
+    bool canWrite = true;
+    if (!TakeLock(dataDir, canWrite)) return;
     path = (fs::path(dataDir) / kFileName).string();
+    // Root writes through permission bits, so only what access() says counts, not the mode.
+    if (!Writable(dataDir) || (PathExists(path) && !Writable(path))) canWrite = false;
 
-    OpenResult result = TryOpen();
-    if (result.outcome == OpenOutcome::Damaged) {
+    OpenResult result = TryOpen(canWrite);
+    if (result.outcome == OpenOutcome::ReadOnly) {
+        canWrite = false;
+        result = TryOpen(false);
+    }
+    if (result.outcome == OpenOutcome::Damaged && canWrite) {
         if (!MoveAside(result.reason)) {
             path.clear();
             return;
         }
-        result = TryOpen();
+        result = TryOpen(true);
+    }
+    if (!canWrite) {
+        readOnly = true;
+        health = StoreHealth::ReadOnly;
+        if (result.outcome == OpenOutcome::Ok) {
+            Log::Warning("Preference store " + path + " is read-only: playing on the values it holds; nothing is saved");
+        } else {
+            Log::Error("Preference store " + path + " is read-only and can't be read (" + result.reason +
+                       "); playing on defaults; nothing is saved");
+            values.clear();
+        }
+        return;
     }
     if (result.outcome != OpenOutcome::Ok) {
+        if (IsSpaceErrno(result.systemErrno)) health = StoreHealth::DiskFull;
         Log::Error("Cannot use preference store " + path + " (" + result.reason +
                    "); preferences are kept in memory only");
         path.clear();
         return;
     }
     persistent = true;
+    health = StoreHealth::Saving;
     pending.reserve(kKeyCapacity);
     batch.reserve(kKeyCapacity);
     spareNodes.reserve(kKeyCapacity);
@@ -238,10 +413,47 @@ void PreferenceStore::Impl::Open(const std::string& dataDir) {
     writer = std::thread([this] { WriterLoop(); });
 }
 
-OpenResult PreferenceStore::Impl::TryOpen() {
+// flock rather than fcntl locks: those belong to the process, so a second store in the same
+// process would be let in, and closing any descriptor of the file would drop them.
+bool PreferenceStore::Impl::TakeLock(const std::string& dataDir, bool& canWrite) {
+    const std::string lockPath = (fs::path(dataDir) / kLockName).string();
+    lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd < 0 && IsReadOnlyErrno(errno)) {
+        canWrite = false;
+        lockFd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+        // A folder nobody can write to needs no lock: no copy of the game can change it.
+        if (lockFd < 0) return true;
+    }
+    if (lockFd < 0) {
+        Log::Error("Cannot open lock file " + lockPath + " (" + std::strerror(errno) +
+                   "); preferences are kept in memory only");
+        return false;
+    }
+    // Another copy starting up may be glancing at the lock (InUseElsewhere) this very moment.
+    int e = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0) return true;
+        e = errno;
+        if (e != EWOULDBLOCK) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(lockFd);
+    lockFd = -1;
+    if (e == EWOULDBLOCK) {
+        health = StoreHealth::InUse;
+        Log::Error("Data directory " + dataDir + " is in use by another copy of the game; nothing is read or saved");
+    } else {
+        Log::Error("Cannot lock " + lockPath + " (" + std::strerror(e) + "); preferences are kept in memory only");
+    }
+    return false;
+}
+
+OpenResult PreferenceStore::Impl::TryOpen(bool writable) {
     OpenResult result;
     auto fail = [&](int rc, std::string what) {
         result.outcome = IsDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Unusable;
+        if (!IsDamage(rc) && db) result.systemErrno = sqlite3_system_errno(db);
+        if (writable && Classify(rc, result.systemErrno) == StoreHealth::ReadOnly) result.outcome = OpenOutcome::ReadOnly;
         result.reason = std::move(what);
         if (db) result.reason += std::string(": ") + sqlite3_errmsg(db);
         CloseDb();
@@ -249,6 +461,8 @@ OpenResult PreferenceStore::Impl::TryOpen() {
         return result;
     };
 
+    // A folder that can't be written holds no file to create: there is simply nothing saved yet.
+    if (!writable && !PathExists(path)) return result;
     // Garbage is caught before SQLite sees it: with a -wal beside it, SQLite would rebuild the
     // -shm before noticing the header, and what is moved aside should be exactly what was found.
     if (!HasDatabaseHeader(path)) {
@@ -257,8 +471,29 @@ OpenResult PreferenceStore::Impl::TryOpen() {
         return result;
     }
 
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    int rc = SQLITE_OK;
+    if (writable) {
+        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
+        // SQLite quietly falls back to reading a file it may not write.
+        if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) {
+            CloseDb();
+            result.outcome = OpenOutcome::ReadOnly;
+            result.reason = "the file is read-only";
+            return result;
+        }
+    } else {
+        // A WAL database needs its -shm; in a folder that can't be written SQLite can only make
+        // one up if it is told nothing else will write the file.
+        for (bool immutable : {false, true}) {
+            CloseDb();
+            rc = sqlite3_open_v2(ReadOnlyUri(path, immutable).c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) break;
+        }
+    }
     if (rc != SQLITE_OK) return fail(rc, "open failed");
     // Closing would otherwise checkpoint a damaged WAL into the very file we mean to keep aside.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -289,9 +524,11 @@ OpenResult PreferenceStore::Impl::TryOpen() {
 
     // A prefs table of another layout makes the file unusable like a damaged one; find out
     // while nothing has been written yet (preparing reads the schema only).
-    if (sqlite3_table_column_metadata(db, "main", "prefs", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ==
-        SQLITE_OK) {
+    const bool hasTable = sqlite3_table_column_metadata(db, "main", "prefs", nullptr, nullptr, nullptr, nullptr,
+                                                        nullptr, nullptr) == SQLITE_OK;
+    if (hasTable) {
         for (const char* sql : {kSelectAll, kUpsert}) {
+            if (!writable && sql == kUpsert) continue;
             sqlite3_stmt* probe = nullptr;
             rc = sqlite3_prepare_v2(db, sql, -1, &probe, nullptr);
             sqlite3_finalize(probe);
@@ -303,49 +540,36 @@ OpenResult PreferenceStore::Impl::TryOpen() {
         }
     }
 
-    std::string error;
-    sqlite3_stmt* mode = nullptr;
-    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, "journal_mode failed");
-    rc = sqlite3_step(mode);
-    std::string modeName = rc == SQLITE_ROW ? ColumnText(mode, 0) : std::string();
-    sqlite3_finalize(mode);
-    if (rc != SQLITE_ROW) return fail(rc, "journal_mode failed");
-    if (modeName != "wal") Log::Warning("Preference store " + path + " runs in journal mode " + modeName);
+    if (writable) {
+        std::string error;
+        sqlite3_stmt* mode = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, "journal_mode failed");
+        rc = sqlite3_step(mode);
+        std::string modeName = rc == SQLITE_ROW ? ColumnText(mode, 0) : std::string();
+        sqlite3_finalize(mode);
+        if (rc != SQLITE_ROW) return fail(rc, "journal_mode failed");
+        if (modeName != "wal") Log::Warning("Preference store " + path + " runs in journal mode " + modeName);
 
-    if (!Exec("PRAGMA synchronous=NORMAL", error) || !Exec("PRAGMA wal_autocheckpoint=0", error) ||
-        !Exec(kCreateTable, error))
-        return fail(sqlite3_errcode(db), error);
+        if (!Exec("PRAGMA synchronous=NORMAL", error) || !Exec("PRAGMA wal_autocheckpoint=0", error) ||
+            !Exec(kCreateTable, error))
+            return fail(sqlite3_extended_errcode(db), error);
+    } else if (!hasTable) {
+        CloseDb();
+        return result;
+    }
 
     sqlite3_stmt* rows = nullptr;
     rc = sqlite3_prepare_v2(db, kSelectAll, -1, &rows, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "reading preferences failed");
-    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
-        if (sqlite3_column_type(rows, 0) == SQLITE_NULL || sqlite3_column_type(rows, 2) == SQLITE_NULL) {
-            Log::Warning("Preference store " + path + ": ignoring a row without a key or value");
-            continue;
-        }
-        std::string key = ColumnText(rows, 0);
-        std::string type = ColumnText(rows, 1);
-        if (type == "int") {
-            sqlite3_int64 v = sqlite3_column_int64(rows, 2);
-            values.insert_or_assign(std::move(key), static_cast<int>(std::clamp<sqlite3_int64>(v, INT_MIN, INT_MAX)));
-        } else if (type == "float") {
-            // NaN cannot be stored as REAL (SQLite turns it into NULL), so it is kept as text.
-            float v = sqlite3_column_type(rows, 2) == SQLITE_TEXT
-                          ? std::strtof(ColumnText(rows, 2).c_str(), nullptr)
-                          : static_cast<float>(sqlite3_column_double(rows, 2));
-            values.insert_or_assign(std::move(key), v);
-        } else if (type == "string") {
-            values.insert_or_assign(std::move(key), ColumnText(rows, 2));
-        } else {
-            Log::Warning("Preference store " + path + ": ignoring key \"" + key + "\" of unknown type \"" + type +
-                         "\"");
-        }
-    }
+    rc = LoadRows(rows);
     sqlite3_finalize(rows);
     if (rc != SQLITE_DONE) return fail(rc, "reading preferences failed");
 
+    if (!writable) {
+        CloseDb();
+        return result;
+    }
     if ((rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr)) != SQLITE_OK ||
         (rc = sqlite3_prepare_v3(db, kDelete, -1, SQLITE_PREPARE_PERSISTENT, &remove, nullptr)) != SQLITE_OK)
         return fail(rc, "preparing statements failed");
@@ -354,6 +578,34 @@ OpenResult PreferenceStore::Impl::TryOpen() {
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     sqlite3_wal_hook(db, &Impl::WalHook, this);
     return result;
+}
+
+int PreferenceStore::Impl::LoadRows(sqlite3_stmt* rows) {
+    int rc;
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+        if (sqlite3_column_type(rows, 0) == SQLITE_NULL || sqlite3_column_type(rows, 2) == SQLITE_NULL) {
+            warnings.Write(LogLevel::Warning, "Preference store " + path + ": ignoring a row without a key or value");
+            continue;
+        }
+        std::string key = ColumnText(rows, 0);
+        std::string type = ColumnText(rows, 1);
+        if (type != "int" && type != "float" && type != "string") {
+            WarnOnce(key, "Preference store " + path + ": ignoring key \"" + key + "\" of unknown type \"" + type + "\"");
+            continue;
+        }
+        std::string why;
+        if (std::optional<Value> v = RowValue(rows, type, why)) {
+            values.insert_or_assign(std::move(key), std::move(*v));
+        } else {
+            WarnOnce(key, "Preference store " + path + ": key \"" + key + "\" is stored as " + type + " but holds " +
+                              why + "; it reads as the default");
+        }
+    }
+    return rc;
+}
+
+void PreferenceStore::Impl::WarnOnce(std::string_view key, const std::string& line) const {
+    if (warnedKeys.emplace(key).second) warnings.Write(LogLevel::Warning, line);
 }
 
 bool PreferenceStore::Impl::MoveAside(const std::string& reason) {
@@ -410,6 +662,7 @@ void PreferenceStore::Impl::Set(std::string_view key, T value) {
         Assign(fresh, value);
         values.emplace(std::string(key), std::move(fresh));
     }
+    changedSinceOpen = true;
     Queue(key, value);
 }
 
@@ -441,6 +694,8 @@ void PreferenceStore::Impl::Queue(std::string_view key, T change) {
 bool PreferenceStore::Impl::Exec(const char* sql, std::string& error) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    failedRc = sqlite3_extended_errcode(db);
+    failedErrno = sqlite3_system_errno(db);
     error = std::string(sql) + ": " + (message ? message : sqlite3_errmsg(db));
     sqlite3_free(message);
     return false;
@@ -479,9 +734,12 @@ bool PreferenceStore::Impl::Commit(const ChangeMap& batch, bool clear, std::stri
         sqlite3_clear_bindings(st);
         if (rc == SQLITE_DONE) continue;
         if (IsRowError(rc)) {
-            Log::Warning("Preference store " + path + ": cannot save key \"" + key + "\": " + sqlite3_errstr(rc));
+            warnings.Write(LogLevel::Warning,
+                           "Preference store " + path + ": cannot save key \"" + key + "\": " + sqlite3_errstr(rc));
             continue;
         }
+        failedRc = sqlite3_extended_errcode(db);
+        failedErrno = sqlite3_system_errno(db);
         error = std::string("saving key \"") + key + "\": " + sqlite3_errmsg(db);
         return abort();
     }
@@ -490,12 +748,14 @@ bool PreferenceStore::Impl::Commit(const ChangeMap& batch, bool clear, std::stri
     return true;
 }
 
-void PreferenceStore::Impl::Checkpoint() {
+bool PreferenceStore::Impl::Checkpoint() {
     // PASSIVE never waits for readers; whatever it cannot copy now goes with the next one.
     int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    if (rc != SQLITE_OK) Log::Warning("Preference store " + path + ": checkpoint failed: " + sqlite3_errmsg(db));
+    if (rc != SQLITE_OK)
+        warnings.Write(LogLevel::Warning, "Preference store " + path + ": checkpoint failed: " + sqlite3_errmsg(db));
     commitsSinceCheckpoint = 0;
     walFrames = 0;
+    return rc == SQLITE_OK;
 }
 
 void PreferenceStore::Impl::WriterLoop() {
@@ -515,18 +775,30 @@ void PreferenceStore::Impl::WriterLoop() {
 
         std::string error;
         bool ok = (batch.empty() && !clear) || Commit(batch, clear, error);
+        for (int attempt = 1; !ok && stop && attempt < kQuitAttempts; ++attempt) {
+            std::this_thread::sleep_for(kQuitRetryDelay);
+            error.clear();
+            ok = Commit(batch, clear, error);
+        }
+        bool durable = false;
         if (ok) {
-            if (failing) Log::Info("Preference store " + path + " is saving again");
+            if (failing) warnings.Write(LogLevel::Info, "Preference store " + path + " is saving again");
             failing = false;
-            bool flushing = ticket > flushDone;  // flushDone only changes on this thread
+            health = StoreHealth::Saving;
+            // durableTicket only changes on this thread. Answering a flush syncs the WAL (the
+            // checkpoint), so whoever asked learns the values are on disk.
+            bool flushing = ticket > durableTicket;
             if (flushing || commitsSinceCheckpoint >= kCheckpointEveryCommits || walFrames >= kCheckpointWalFrames)
-                Checkpoint();
+                durable = Checkpoint() && flushing;
         } else {
+            const StoreHealth why = Classify(failedRc, failedErrno);
+            health = why;
             if (stop)
                 Log::Error("Preference store " + path + ": " + std::to_string(batch.size()) +
-                           " changes could not be saved (" + error + ")");
+                           " changes could not be saved: " + Describe(why) + " (" + error + ")");
             else if (!failing)
-                Log::Error("Preference store " + path + ": saving failed (" + error + "); will retry");
+                warnings.Write(LogLevel::Error, "Preference store " + path + ": saving failed: " + Describe(why) +
+                                                    " (" + error + "); will retry");
             failing = true;
             retryAt = Clock::now() + kRetryDelay;
         }
@@ -557,6 +829,7 @@ void PreferenceStore::Impl::WriterLoop() {
         // batch. A swap keeps the time under the lock constant.
         if (drained.size() > spareNodes.size()) spareNodes.swap(drained);
         flushDone = ticket;
+        if (durable) durableTicket = ticket;
         doneCv.notify_all();
         if (stop) break;
         lock.unlock();
@@ -574,36 +847,48 @@ PreferenceStore::PreferenceStore(const std::string& dataDir) : impl_(std::make_u
 }
 
 PreferenceStore::~PreferenceStore() {
-    if (!impl_->writer.joinable()) return;
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->stopping = true;
+    if (impl_->writer.joinable()) {
+        {
+            std::lock_guard lock(impl_->mutex);
+            impl_->stopping = true;
+        }
+        impl_->writerCv.notify_one();
+        impl_->writer.join();
     }
-    impl_->writerCv.notify_one();
-    impl_->writer.join();
+    impl_->warnings.Finish();
+    if (impl_->lockFd >= 0) ::close(impl_->lockFd);  // the lock goes with it
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const { return impl_->values.find(key) != impl_->values.end(); }
 
-int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
+namespace {
+template <class T>
+constexpr const char* TypeName() {
+    if constexpr (std::is_same_v<T, int>) return "int";
+    else if constexpr (std::is_same_v<T, float>) return "float";
+    else return "string";
+}
+}  // namespace
+
+template <class T, class D>
+T PreferenceStore::Read(std::string_view key, D defaultValue) const {
     auto it = impl_->values.find(key);
-    if (it == impl_->values.end()) return defaultValue;
-    const int* v = std::get_if<int>(&it->second);
-    return v ? *v : 0;
+    if (it == impl_->values.end()) return T(defaultValue);
+    if (const T* v = std::get_if<T>(&it->second)) return *v;
+    const char* held = std::visit([](const auto& x) { return TypeName<std::decay_t<decltype(x)>>(); }, it->second);
+    impl_->WarnOnce(key, "Preference store " + impl_->path + ": key \"" + std::string(key) + "\" holds " + held +
+                             ", read as " + TypeName<T>() + "; it reads as the default");
+    return T(defaultValue);
 }
 
+int PreferenceStore::GetInt(std::string_view key, int defaultValue) const { return Read<int>(key, defaultValue); }
+
 float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
-    auto it = impl_->values.find(key);
-    if (it == impl_->values.end()) return defaultValue;
-    const float* v = std::get_if<float>(&it->second);
-    return v ? *v : 0.0f;
+    return Read<float>(key, defaultValue);
 }
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
-    auto it = impl_->values.find(key);
-    if (it == impl_->values.end()) return std::string(defaultValue);
-    const std::string* v = std::get_if<std::string>(&it->second);
-    return v ? *v : std::string();
+    return Read<std::string>(key, defaultValue);
 }
 
 void PreferenceStore::SetInt(std::string_view key, int value) { impl_->Set(key, value); }
@@ -615,11 +900,13 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) { 
 void PreferenceStore::DeleteKey(std::string_view key) {
     // Queued even when unknown here: the file may hold a row that was skipped at load.
     if (auto it = impl_->values.find(key); it != impl_->values.end()) impl_->values.erase(it);
+    impl_->changedSinceOpen = true;
     impl_->Queue(key, std::nullopt);
 }
 
 void PreferenceStore::DeleteAll() {
     impl_->values.clear();
+    impl_->changedSinceOpen = true;
     if (!impl_->Persistent()) return;
     bool wake;
     {
@@ -636,12 +923,43 @@ void PreferenceStore::DeleteAll() {
     if (wake) impl_->writerCv.notify_one();
 }
 
-void PreferenceStore::Flush() {
-    if (!impl_->Persistent()) return;
+bool PreferenceStore::Flush(std::chrono::milliseconds wait) {
+    // A read-only file still holds what was read from it, as long as nothing was changed since.
+    if (!impl_->Persistent()) return impl_->readOnly && !impl_->changedSinceOpen;
     std::unique_lock lock(impl_->mutex);
     uint64_t ticket = ++impl_->flushRequested;
     impl_->writerCv.notify_one();
-    impl_->doneCv.wait(lock, [&] { return impl_->flushDone >= ticket; });
+    impl_->doneCv.wait_for(lock, wait, [&] { return impl_->flushDone >= ticket; });
+    return impl_->durableTicket >= ticket;
+}
+
+StoreHealth PreferenceStore::Health() const { return impl_->health.load(); }
+
+std::string PreferenceStore::SaveProblem() const {
+    switch (Health()) {
+        case StoreHealth::Saving:
+        case StoreHealth::MemoryOnly: return {};
+        case StoreHealth::InUse: return "Progress can't be saved: another copy of the game is using the save folder";
+        case StoreHealth::ReadOnly: return "Progress can't be saved: the save file is read-only";
+        case StoreHealth::DiskFull: return "Progress can't be saved: the disk is full";
+        case StoreHealth::Unusable: return "Progress can't be saved: the save folder can't be used";
+        case StoreHealth::Failing: return "Progress can't be saved: the save file can't be written";
+    }
+    return {};
+}
+
+void PreferenceStore::WarnOnce(std::string_view key, std::string_view message) const {
+    impl_->WarnOnce(key, std::string(message));
+}
+
+bool PreferenceStore::InUseElsewhere(const std::string& dataDir) {
+    const std::string lockPath = (fs::path(dataDir) / kLockName).string();
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Shared, so that two copies looking at the same moment don't turn each other away.
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 const std::string& PreferenceStore::Path() const { return impl_->path; }

@@ -46,8 +46,7 @@ void GUIManager::Start() {
     StartHungerProcess();
     GameData* profile = GameData::Instance();
     if (!profile) return;
-    const int trips = profile->TutorialNumber() + 1;
-    profile->SetTutorialNumber(trips);
+    const int trips = profile->RaiseTutorialNumber();
     if (trips <= 3) {
         TutorialOverlay::SetSkippable(trips > 1);
         TutorialOverlay::Start("Wanderlands");
@@ -322,12 +321,12 @@ void GUIManager::SpawnAmount(GameObject* itemTemplate, int amount) {
 }
 
 void GUIManager::CashUpdater(int amount) {
-    if (GameData* profile = GameData::Instance()) profile->SetCash(profile->Cash() + amount);
+    if (GameData* profile = GameData::Instance()) profile->AddCash(amount);
     UpdateGUI();
 }
 
 void GUIManager::ExperienceUpdater(int amount) {
-    if (GameData* profile = GameData::Instance()) profile->SetXP(profile->XP() + amount);
+    if (GameData* profile = GameData::Instance()) profile->AddXP(amount);
     UpdateGUI();
 }
 

@@ -30,6 +30,18 @@ public:
     int TutorialNumber() const;
     void SetTutorialNumber(int value);
 
+    /// Earnings and spending: the total stops at the int range's ends instead of wrapping, so a
+    /// reward in testing mode (Cash at its maximum) or on a damaged profile stays a sane number.
+    void AddCash(int amount);
+    void AddXP(int amount);
+    /// Counts one more trip and returns the new count.
+    int RaiseTutorialNumber();
+    /// `value + amount`, held at INT_MAX or INT_MIN where the sum would leave the int range; for
+    /// every counter the game raises (cash, experience, trips, upgrade levels).
+    static int SaturatingAdd(int value, int amount);
+
+    // A stored float the game can't have produced (infinite, NaN, a car value at or below zero)
+    // reads as the default, with one warning naming the key.
     float CarMaxSpeed() const;  ///< km/h
     void SetCarMaxSpeed(float value);
     int CarMaxSpeedLevel() const;

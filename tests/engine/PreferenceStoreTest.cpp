@@ -37,6 +37,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Long enough for any commit on a loaded CI machine: these tests are about what reaches the
+// file, not how fast.
+constexpr auto kDiskWait = std::chrono::milliseconds(20000);
+
 class TempDir {
 public:
     TempDir() {
@@ -208,7 +212,7 @@ TEST_F(PreferenceStoreTest, ValuesRoundTripExactlyThroughTheFile) {
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
-TEST_F(PreferenceStoreTest, OtherTypeReadsZeroAndMissingKeyReadsDefault) {
+TEST_F(PreferenceStoreTest, OtherTypeAndMissingKeyReadTheDefaultWithOneWarningPerKey) {
     struct Case {
         const char* key;
         bool has;
@@ -217,19 +221,25 @@ TEST_F(PreferenceStoreTest, OtherTypeReadsZeroAndMissingKeyReadsDefault) {
         const char* asString;
     };
     const Case cases[] = {
-        {"i", true, 7, 0.0f, ""},
-        {"f", true, 0, 2.5f, ""},
-        {"s", true, 0, 0.0f, "abc"},
+        {"i", true, 7, 1.25f, "dflt"},
+        {"f", true, 11, 2.5f, "dflt"},
+        {"s", true, 11, 1.25f, "abc"},
         {"missing", false, 11, 1.25f, "dflt"},
     };
     auto check = [&](const PreferenceStore& s, const char* when) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(when) + " key " + c.key);
-            EXPECT_EQ(s.HasKey(c.key), c.has);
-            EXPECT_EQ(s.GetInt(c.key, 11), c.asInt);
-            EXPECT_EQ(s.GetFloat(c.key, 1.25f), c.asFloat);
-            EXPECT_EQ(s.GetString(c.key, "dflt"), c.asString);
+        LogCapture log;
+        for (int read = 0; read < 3; ++read) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(when) + " key " + c.key);
+                EXPECT_EQ(s.HasKey(c.key), c.has);
+                EXPECT_EQ(s.GetInt(c.key, 11), c.asInt);
+                EXPECT_EQ(s.GetFloat(c.key, 1.25f), c.asFloat);
+                EXPECT_EQ(s.GetString(c.key, "dflt"), c.asString);
+            }
         }
+        // Read every frame, a wrong type must not flood the log: one line per key, naming it.
+        for (const char* key : {"i", "f", "s"}) EXPECT_EQ(log.Count(std::string("\"") + key + "\""), 1) << when;
+        EXPECT_EQ(log.Lines().size(), 3u) << when;
     };
     {
         PreferenceStore store(dir_.Path());
@@ -252,9 +262,9 @@ TEST_F(PreferenceStoreTest, FileHoldsThePrefsTableWithTypedValues) {
         store.SetFloat("f", 0.25f);
         store.SetString("s", "text");
         store.SetInt("retyped", 1);
-        store.Flush();
+        ASSERT_TRUE(store.Flush(kDiskWait));
         store.SetString("retyped", "now a string");
-        store.Flush();
+        ASSERT_TRUE(store.Flush(kDiskWait));
 
         RawDb raw(store.Path(), SQLITE_OPEN_READONLY);
         EXPECT_EQ(raw.Query("SELECT key, type, typeof(value), value FROM prefs ORDER BY key"),
@@ -320,7 +330,7 @@ TEST_F(PreferenceStoreTest, DeletesAndOverwritesLandInOrder) {
                     case Op::Set: store.SetInt(st.key, st.value); break;
                     case Op::Delete: store.DeleteKey(st.key); break;
                     case Op::DeleteAll: store.DeleteAll(); break;
-                    case Op::Flush: store.Flush(); break;
+                    case Op::Flush: EXPECT_TRUE(store.Flush(kDiskWait)); break;
                 }
             }
             check(store);
@@ -348,7 +358,7 @@ TEST_F(PreferenceStoreTest, HostileKeysAreStoredVerbatim) {
     {
         PreferenceStore store(dir_.Path());
         for (size_t i = 0; i < keys.size(); ++i) store.SetString(keys[i], "value " + std::to_string(i));
-        store.Flush();
+        ASSERT_TRUE(store.Flush(kDiskWait));
         store.DeleteKey("a");  // must not touch "a\0b"
     }
     PreferenceStore reopened(dir_.Path());
@@ -369,7 +379,7 @@ TEST_F(PreferenceStoreTest, FlushCommitsAndCheckpointsIntoTheMainFile) {
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         store.SetInt("score", 40 + round);
-        store.Flush();
+        ASSERT_TRUE(store.Flush(kDiskWait));
         {
             RawDb live(store.Path(), SQLITE_OPEN_READONLY);
             EXPECT_EQ(live.Scalar("SELECT value FROM prefs WHERE key = 'score'"), std::to_string(40 + round));
@@ -663,7 +673,9 @@ TEST_F(PreferenceStoreTest, KeepsWorkingInMemoryWhenNoFileCanBeUsed) {
             store.SetInt("i", 4);
             store.SetString("s", "kept");
             store.DeleteKey("i");
-            store.Flush();
+            EXPECT_FALSE(store.Flush(kDiskWait)) << "nothing is on disk";
+            EXPECT_EQ(store.Health(), StoreHealth::Unusable);
+            EXPECT_EQ(store.SaveProblem(), "Progress can't be saved: the save folder can't be used");
             EXPECT_FALSE(store.HasKey("i"));
             EXPECT_EQ(store.GetString("s"), "kept");
         }
@@ -671,6 +683,34 @@ TEST_F(PreferenceStoreTest, KeepsWorkingInMemoryWhenNoFileCanBeUsed) {
         EXPECT_EQ(ReadBytes(dir.File("plain")), "x");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
     }
+}
+
+TEST_F(PreferenceStoreTest, ASecondStoreOnTheSameDirectoryIsTurnedAwayUntouched) {
+    EXPECT_FALSE(PreferenceStore::InUseElsewhere(dir_.Path()));
+    {
+        PreferenceStore first(dir_.Path());
+        first.SetInt("Cash", 900);
+        ASSERT_TRUE(first.Flush(kDiskWait));
+        EXPECT_TRUE(PreferenceStore::InUseElsewhere(dir_.Path()));
+        {
+            LogCapture log;
+            PreferenceStore second(dir_.Path());
+            EXPECT_EQ(second.Health(), StoreHealth::InUse);
+            EXPECT_NE(second.SaveProblem(), "");
+            EXPECT_TRUE(log.Contains("in use by another copy")) << (log.Lines().empty() ? "" : log.Lines().front());
+            EXPECT_FALSE(second.HasKey("Cash")) << "nothing is read from a store another copy owns";
+            second.SetInt("Cash", 10);
+            EXPECT_FALSE(second.Flush(kDiskWait));
+        }
+        first.SetInt("XP", 5);
+        ASSERT_TRUE(first.Flush(kDiskWait));
+        EXPECT_EQ(first.Health(), StoreHealth::Saving);
+    }
+    EXPECT_FALSE(PreferenceStore::InUseElsewhere(dir_.Path()));
+    PreferenceStore later(dir_.Path());
+    EXPECT_EQ(later.Health(), StoreHealth::Saving);
+    EXPECT_EQ(later.GetInt("Cash"), 900) << "the turned-away store wrote nothing";
+    EXPECT_EQ(later.GetInt("XP"), 5);
 }
 
 }  // namespace

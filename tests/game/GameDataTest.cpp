@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <variant>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -109,11 +114,113 @@ TEST_F(GameDataTest, MilesFromMetres) {
     EXPECT_NEAR(data().GetMiles(), 10.0f, 1e-5f);
 }
 
-TEST_F(GameDataTest, AValueStoredWithAnotherTypeReadsAsZero) {
-    PlayerPrefs::SetFloat("Cash", 900.0f);
-    EXPECT_EQ(data().Cash(), 0) << "the key is present, so no default; the int read sees no int";
-    PlayerPrefs::SetString("CarMaxSpeed", "fast");
-    EXPECT_FLOAT_EQ(data().CarMaxSpeed(), 0.0f);
+// Rows written behind the game's back (another tool, a damaged or hand-edited file), each read
+// through the profile by a fresh engine on that file.
+TEST(GameDataStoredValuesTest, WrongTypesAndImpossibleValuesReadTheDefaultWithOneWarning) {
+    using IntGet = int (GameData::*)() const;
+    using FloatGet = float (GameData::*)() const;
+    struct Case {
+        const char* key;
+        const char* type;
+        const char* valueSql;  // an SQL literal, so a value can be of any storage class
+        std::variant<IntGet, FloatGet> get;
+        double expected;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"Cash", "float", "900.0", &GameData::Cash, 500, true},
+        {"Cash", "int", "1000000000000", &GameData::Cash, 500, true},
+        {"Cash", "int", "'lots'", &GameData::Cash, 500, true},
+        {"Cash", "int", "-40", &GameData::Cash, -40, false},  // spent into debt: the game's own doing
+        {"ExperiencePoints", "int", "2.5", &GameData::XP, 0, true},
+        {"TutorialNumber", "string", "'three'", &GameData::TutorialNumber, 0, true},
+        {"CarMaxSpeedLevel", "float", "3.0", &GameData::CarMaxSpeedLevel, 0, true},
+        {"BlueCampPrice", "int", "250.0", &GameData::BlueCampPrice, 250, false},
+        {"CarMaxSpeed", "float", "1e309", &GameData::CarMaxSpeed, 100, true},
+        {"CarMaxSpeed", "float", "1e300", &GameData::CarMaxSpeed, 100, true},
+        {"CarMaxSpeed", "float", "-50.0", &GameData::CarMaxSpeed, 100, true},
+        {"CarMaxSpeed", "float", "121", &GameData::CarMaxSpeed, 121, false},
+        {"CarBrakeSensitivity", "float", "'nan'", &GameData::CarBrakeSensitivity, 2000, true},
+        {"CarSteeringSensitivity", "float", "0.0", &GameData::CarSteeringSensitivity, 15, true},
+        {"CarSteeringSensitivity", "float", "'fast'", &GameData::CarSteeringSensitivity, 15, true},
+        {"DistanceTraveled", "float", "'nan'", &GameData::DistanceTravelled, 0, true},
+        {"DistanceTraveled", "float", "-1e999", &GameData::DistanceTravelled, 0, true},
+        {"DistanceTraveled", "float", "-5.5", &GameData::DistanceTravelled, -5.5, false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.key) + " stored as " + c.type + " " + c.valueSql;
+        SCOPED_TRACE(what);
+        char pattern[] = "/tmp/torvan-gamedata-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::string dir = pattern;
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open((dir + "/prefs.sqlite3").c_str(), &db), SQLITE_OK);
+            const std::string sql =
+                "CREATE TABLE prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL CHECK (type IN "
+                "('int','float','string')), value NOT NULL); INSERT INTO prefs VALUES ('" +
+                std::string(c.key) + "', '" + c.type + "', " + c.valueSql + ")";
+            EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        Log::SetQuiet(true);
+        {
+            LogCapture log;
+            Engine::Options options;
+            options.dataDir = dir;
+            Engine engine(options);
+            GameData* data = GameData::Instance();
+            ASSERT_NE(data, nullptr);
+            double got = 0;
+            for (int frame = 0; frame < 3; ++frame) {
+                if (auto* gi = std::get_if<IntGet>(&c.get))
+                    got = (data->**gi)();
+                else
+                    got = (data->*std::get<FloatGet>(c.get))();
+            }
+            EXPECT_EQ(got, c.expected);
+            EXPECT_EQ(log.Count(std::string("\"") + c.key + "\""), c.warns ? 1 : 0);
+        }
+        Log::SetQuiet(false);
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST_F(GameDataTest, EarningsAndCountersStopAtTheIntRangeInsteadOfWrapping) {
+    struct Case {
+        const char* name;
+        int start;
+        int amount;
+        int expected;
+    } cases[] = {{"reward at the top", INT_MAX - 5, 100, INT_MAX},
+                 {"reward exactly to the top", INT_MAX - 5, 5, INT_MAX},
+                 {"spending at the bottom", INT_MIN + 5, -100, INT_MIN},
+                 {"ordinary reward", 500, 250, 750},
+                 {"ordinary spending", 500, -250, 250}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        data().SetCash(c.start);
+        data().AddCash(c.amount);
+        EXPECT_EQ(data().Cash(), c.expected);
+        data().SetXP(c.start);
+        data().AddXP(c.amount);
+        EXPECT_EQ(data().XP(), c.expected);
+    }
+    data().SetTutorialNumber(INT_MAX);
+    EXPECT_EQ(data().RaiseTutorialNumber(), INT_MAX);
+    EXPECT_EQ(data().TutorialNumber(), INT_MAX);
+    data().SetTutorialNumber(2);
+    EXPECT_EQ(data().RaiseTutorialNumber(), 3);
+    EXPECT_EQ(data().TutorialNumber(), 3);
+}
+
+TEST_F(GameDataTest, TestingModeRewardKeepsTheStoredCashSane) {
+    // Cash reads INT_MAX in testing mode; a reward on top of it must not wrap to a debt.
+    data().isTesting = true;
+    data().SetCash(0);
+    data().AddCash(50);
+    EXPECT_EQ(PlayerPrefs::GetInt("Cash", -1), INT_MAX);
+    data().isTesting = false;
 }
 
 TEST(GameDataInstanceTest, ReloadsPerEngineAndRejectsWhatIsNotAProfile) {
