@@ -1,13 +1,24 @@
 // The trip scene headless: what one physics step costs on the real road and car, and how fast the
-// autopilot's trip runs against the clock (balance runs and the end-to-end test depend on it).
+// autopilot's trip runs against the clock (balance runs and the end-to-end test depend on it),
+// next to the bare car on a ground box in the same run. Run it on one core:
+//
+//   taskset -c 2 build/release/bench/bench_trip
 #include <benchmark/benchmark.h>
+// Adding physics components needs Bullet's types complete.
+#include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/vehicle/VehicleSetup.h"
 #include "game/scenes/TripScene.h"
 
 using namespace torvan;
@@ -44,21 +55,58 @@ void BM_TripFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TripFrame);
 
-// Simulated seconds per real second of the autopilot's trip, over a minute of driving per run.
+// The bare car: a ground box and a running car circling on it with the throttle half open,
+// nothing else in the world. What a frame can't cost less than.
+void MakeBareCar(Engine& engine) {
+    auto& input = InputSystem::Get().CreateSource<ScriptedInputSource>();
+    engine.CreateScene("Road", [](Scene& scene) {
+        auto* ground = scene.CreateGameObject("Ground")->AddComponent<BoxCollider>();
+        ground->size = Vector3(3000, 2, 3000);
+        ground->center = Vector3(0, -1, 0);
+        VehicleController* car = VehicleSetup{}.Apply(*scene.CreateGameObject("Car"));
+        car->engineRunningAtStart = true;
+        car->canControl = true;
+    });
+    input.SetDriving(0.5f, 0, 0.4f, false);
+}
+
+// Simulated seconds per real second for a minute of driving, from a fresh engine and scene (the
+// build and the first frames count, as they do for a balance run).
+template <class Build>
+double SpeedOf(Build build) {
+    constexpr double kSeconds = 60;
+    Engine engine;
+    const auto t0 = std::chrono::steady_clock::now();
+    build(engine);
+    engine.Simulate(kSeconds);
+    return kSeconds / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void MinMedianMax(benchmark::State& state, const char* name, std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::string n(name);
+    state.counters[n + "_min"] = v.front();
+    state.counters[n + "_median"] = v[v.size() / 2];
+    state.counters[n + "_max"] = v.back();
+}
+
+// The autopilot's trip against the bare car, a minute of each in turn, so both see the same
+// machine load; the ratio of each pair says how many bare car frames one trip frame costs.
 void BM_TripAutopilotSpeed(benchmark::State& state) {
     Log::SetQuiet(true);
-    double simulated = 0, real = 0;
+    std::vector<double> trip, bare, ratio;
     for (auto _ : state) {
-        Engine engine;
-        MakeTrip(engine, true);
-        const auto t0 = std::chrono::steady_clock::now();
-        engine.Simulate(60);
-        real += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        simulated += 60;
+        const double b = SpeedOf(MakeBareCar);
+        const double t = SpeedOf([](Engine& e) { MakeTrip(e, true); });
+        bare.push_back(b);
+        trip.push_back(t);
+        ratio.push_back(b / t);
     }
-    state.counters["sim_s_per_real_s"] = simulated / real;
+    MinMedianMax(state, "trip_sim_s_per_s", trip);
+    MinMedianMax(state, "bare_sim_s_per_s", bare);
+    MinMedianMax(state, "trip_cost_in_bare", ratio);
 }
-BENCHMARK(BM_TripAutopilotSpeed)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TripAutopilotSpeed)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 

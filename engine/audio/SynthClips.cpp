@@ -92,13 +92,9 @@ void Edges(std::vector<float>& x, float attackSeconds, float releaseSeconds) {
     for (int i = 0; i < release; ++i) x[n - 1 - i] *= static_cast<float>(i) / release;
 }
 
-std::shared_ptr<AudioClip> Make(const char* name, std::vector<float> samples) {
-    return std::make_shared<AudioClip>(name, std::move(samples), SynthClips::kSampleRate, 1);
-}
-
 // A four-cylinder four-stroke at 1500 rpm: the crank turns 25 times a second and a cylinder fires
 // 50 times. Every partial is a whole number of hertz, so one second repeats exactly.
-std::shared_ptr<AudioClip> MakeEngineLoop() {
+std::vector<float> MakeEngineLoop() {
     const int n = Frames(SynthClips::kEngineLoopSeconds);
     const double crankHz = SynthClips::kEngineLoopRpm / 60.0;
     std::vector<float> out(n, 0.0f);
@@ -125,10 +121,10 @@ std::shared_ptr<AudioClip> MakeEngineLoop() {
     Normalise(out, 1);
     for (int i = 0; i < n; ++i) out[i] += 0.3f * rasp[i];
     Normalise(out, 0.8f);
-    return Make("EngineLoop", std::move(out));
+    return out;
 }
 
-std::shared_ptr<AudioClip> MakeClick() {
+std::vector<float> MakeClick() {
     const int n = Frames(SynthClips::kClickSeconds);
     std::vector<float> out(n);
     Noise noise(21);
@@ -140,12 +136,12 @@ std::shared_ptr<AudioClip> MakeClick() {
     }
     Edges(out, 0.0005f, 0.005f);
     Normalise(out, 0.6f);
-    return Make("Click", std::move(out));
+    return out;
 }
 
 // Band-passed noise, its level rocking the way a stream into a filler neck gurgles. The rocking
 // rates are multiples of 0.5 Hz, so the two seconds loop.
-std::shared_ptr<AudioClip> MakePour() {
+std::vector<float> MakePour() {
     const int n = Frames(SynthClips::kPourSeconds);
     std::vector<float> out = WhiteNoise(n, 31);
     LowPassLooped(out, 2500);
@@ -156,10 +152,10 @@ std::shared_ptr<AudioClip> MakePour() {
         out[i] *= static_cast<float>(gurgle);
     }
     Normalise(out, 0.5f);
-    return Make("Pour", std::move(out));
+    return out;
 }
 
-std::shared_ptr<AudioClip> MakeShot() {
+std::vector<float> MakeShot() {
     const int n = Frames(SynthClips::kShotSeconds);
     std::vector<float> blast = WhiteNoise(n, 41);
     for (int i = 0; i < n; ++i) {
@@ -178,10 +174,10 @@ std::shared_ptr<AudioClip> MakeShot() {
     }
     Edges(out, 0.0005f, 0.02f);
     Normalise(out, 0.95f);
-    return Make("Shot", std::move(out));
+    return out;
 }
 
-std::shared_ptr<AudioClip> MakeThud() {
+std::vector<float> MakeThud() {
     const int n = Frames(SynthClips::kThudSeconds);
     std::vector<float> tick = WhiteNoise(n, 51);
     LowPass(tick, 800);
@@ -195,11 +191,11 @@ std::shared_ptr<AudioClip> MakeThud() {
     }
     Edges(out, 0.001f, 0.02f);
     Normalise(out, 0.8f);
-    return Make("Thud", std::move(out));
+    return out;
 }
 
 // Three quick crunches of bright noise.
-std::shared_ptr<AudioClip> MakeBite() {
+std::vector<float> MakeBite() {
     const int n = Frames(SynthClips::kBiteSeconds);
     std::vector<float> noise = WhiteNoise(n, 61);
     LowPass(noise, 4000);
@@ -213,29 +209,35 @@ std::shared_ptr<AudioClip> MakeBite() {
     }
     Edges(out, 0.001f, 0.02f);
     Normalise(out, 0.7f);
-    return Make("Bite", std::move(out));
+    return out;
 }
 
 struct Recipe {
     std::string_view name;
-    std::shared_ptr<AudioClip> (*make)();
+    float seconds;
+    std::vector<float> (*make)();
 };
 
-constexpr Recipe kRecipes[] = {{"EngineLoop", MakeEngineLoop},
-                               {"Click", MakeClick},
-                               {"Pour", MakePour},
-                               {"Shot", MakeShot},
-                               {"Thud", MakeThud},
-                               {"Bite", MakeBite}};
+constexpr Recipe kRecipes[] = {{"EngineLoop", SynthClips::kEngineLoopSeconds, MakeEngineLoop},
+                               {"Click", SynthClips::kClickSeconds, MakeClick},
+                               {"Pour", SynthClips::kPourSeconds, MakePour},
+                               {"Shot", SynthClips::kShotSeconds, MakeShot},
+                               {"Thud", SynthClips::kThudSeconds, MakeThud},
+                               {"Bite", SynthClips::kBiteSeconds, MakeBite}};
 
-// Clips are immutable once made, so one set serves every engine in the process.
+// Clips are immutable once made, so one set serves every engine in the process. Their samples
+// are worked out the first time something plays them for real: a game without a sound device
+// (every headless run) only ever needs their lengths.
 std::shared_ptr<AudioClip> Shared(std::string_view name) {
     static std::mutex lock;
     static std::vector<std::shared_ptr<AudioClip>> made(std::size(kRecipes));
     for (std::size_t i = 0; i < std::size(kRecipes); ++i) {
-        if (kRecipes[i].name != name) continue;
+        const Recipe& r = kRecipes[i];
+        if (r.name != name) continue;
         std::lock_guard guard(lock);
-        if (!made[i]) made[i] = kRecipes[i].make();
+        if (!made[i])
+            made[i] = std::make_shared<AudioClip>(std::string(r.name), Frames(r.seconds), SynthClips::kSampleRate,
+                                                  1, r.make);
         return made[i];
     }
     return nullptr;
@@ -252,12 +254,12 @@ std::shared_ptr<AudioClip> SynthClips::Bite() { return Shared("Bite"); }
 std::shared_ptr<AudioClip> SynthClips::Get(std::string_view name) { return Shared(name); }
 
 void SynthClips::Prepare() {
-    for (const Recipe& r : kRecipes) Shared(r.name);
+    for (const Recipe& r : kRecipes) Shared(r.name)->data();
 }
 
 std::shared_ptr<AudioClip> SynthClips::Synthesize(std::string_view name) {
     for (const Recipe& r : kRecipes)
-        if (r.name == name) return r.make();
+        if (r.name == name) return std::make_shared<AudioClip>(std::string(r.name), r.make(), kSampleRate, 1);
     return nullptr;
 }
 

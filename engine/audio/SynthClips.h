@@ -6,7 +6,7 @@ namespace torvan {
 
 class AudioClip;
 
-/// The game's sounds, made from maths at start-up rather than shipped as recordings. Every clip
+/// The game's sounds, made from maths rather than shipped as recordings. Every clip
 /// is mono at kSampleRate, peaks below full scale, and comes out the same, sample for sample, on
 /// every run.
 class SynthClips {
@@ -28,7 +28,8 @@ public:
     /// "Bite": an animal's bite, 0.25 s.
     static constexpr float kBiteSeconds = 0.25f;
 
-    /// The shared clips, made on first use (Prepare makes them all up front).
+    /// The shared clips. Their samples are made the first time they are read (Prepare makes them
+    /// all up front, for a sound device that must not wait on them).
     static std::shared_ptr<AudioClip> EngineLoop();
     static std::shared_ptr<AudioClip> Click();
     static std::shared_ptr<AudioClip> Pour();
@@ -37,7 +38,8 @@ public:
     static std::shared_ptr<AudioClip> Bite();
     /// The shared clip with that name ("EngineLoop", "Click", …), or null.
     static std::shared_ptr<AudioClip> Get(std::string_view name);
-    /// Makes every clip now, so none is synthesised in the middle of play (about 0.1 s of work).
+    /// Makes every clip's samples now, so none is synthesised in the middle of play (about 0.1 s
+    /// of work).
     static void Prepare();
 
     /// A freshly made clip, not the shared one: for checking the synthesis itself.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Matrix4x4.h"
@@ -36,19 +37,24 @@ void Remove(std::vector<Ref<T>>& list, T* item) {
 }
 
 // Gribb and Hartmann: the frustum's six planes are sums and differences of the rows of the
-// view-projection matrix. A box is outside when its corner furthest along some plane's normal
-// is still behind that plane.
-bool Intersects(const Matrix4x4& vp, const Bounds& box) {
-    const Vector3 lo = box.min(), hi = box.max();
+// view-projection matrix, worked out once per camera rather than once per box.
+void FrustumPlanes(const Matrix4x4& vp, float (&planes)[6][4]) {
+    int k = 0;
     for (int axis = 0; axis < 3; ++axis) {
         for (float side : {1.0f, -1.0f}) {
-            float plane[4];
-            for (int c = 0; c < 4; ++c) plane[c] = vp(3, c) + side * vp(axis, c);
-            const float x = plane[0] >= 0 ? hi.x : lo.x;
-            const float y = plane[1] >= 0 ? hi.y : lo.y;
-            const float z = plane[2] >= 0 ? hi.z : lo.z;
-            if (plane[0] * x + plane[1] * y + plane[2] * z + plane[3] < 0) return false;
+            for (int c = 0; c < 4; ++c) planes[k][c] = vp(3, c) + side * vp(axis, c);
+            ++k;
         }
+    }
+}
+
+// A box is outside when its corner furthest along some plane's normal is still behind that plane.
+bool Intersects(const float (&planes)[6][4], const Bounds& box) {
+    const Vector3& c = box.center;
+    const Vector3& e = box.extents;
+    for (const auto& p : planes) {
+        const float reach = std::fabs(p[0]) * e.x + std::fabs(p[1]) * e.y + std::fabs(p[2]) * e.z;
+        if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] + reach < 0) return false;
     }
     return true;
 }
@@ -87,11 +93,14 @@ void RenderSystem::Register(LineRenderer* renderer) { Add(lineRenderers_, render
 void RenderSystem::Unregister(LineRenderer* renderer) { Remove(lineRenderers_, renderer); }
 
 void RenderSystem::Render() {
+    if (!framesDrawn_) return;
     views_.clear();
     for (const Ref<Camera>& ref : cameras_) {
         Camera* c = ref.Get();
-        if (c && c->isActiveAndEnabled())
-            views_.push_back({c->projectionMatrix() * c->worldToCameraMatrix(), c->cullingMask});
+        if (!c || !c->isActiveAndEnabled()) continue;
+        View& v = views_.emplace_back();
+        FrustumPlanes(c->projectionMatrix() * c->worldToCameraMatrix(), v.planes);
+        v.mask = static_cast<unsigned>(c->cullingMask);
     }
     // Visibility callbacks may enable or destroy renderers; check the ones there were at the start.
     visibilityScratch_.assign(meshRenderers_.begin(), meshRenderers_.end());
@@ -103,7 +112,7 @@ void RenderSystem::Render() {
             const Bounds box = r->bounds();
             const unsigned layerBit = 1u << (r->gameObject()->layer & 31);
             for (const View& v : views_) {
-                if ((static_cast<unsigned>(v.mask) & layerBit) && Intersects(v.viewProjection, box)) {
+                if ((v.mask & layerBit) && Intersects(v.planes, box)) {
                     seen = true;
                     break;
                 }

@@ -14,9 +14,11 @@ class LineRenderer;
 class MeshRenderer;
 
 /// Keeps one engine's render settings and what there is to draw: the enabled cameras, lights,
-/// mesh and line renderers. At render time it works out which mesh renderers an enabled camera
-/// sees (their world box against its view frustum) and calls OnBecameVisible /
-/// OnBecameInvisible on the other components of an object whose renderer changed.
+/// mesh and line renderers. In a frame that is drawn it works out which mesh renderers an enabled
+/// camera sees (their world box against its view frustum) and calls OnBecameVisible /
+/// OnBecameInvisible on the other components of an object whose renderer changed. A frame that
+/// nothing draws (every headless frame) shows nothing, so it changes no renderer's visibility:
+/// they keep what the last drawn frame saw, and headless runs don't pay for the test.
 class RenderSystem final : public EngineSystem {
 public:
     explicit RenderSystem(Engine& engine);
@@ -33,6 +35,10 @@ public:
     int screenHeight() const { return height_; }
     float screenAspect() const { return static_cast<float>(width_) / static_cast<float>(height_); }
     void SetScreenSize(int width, int height);
+
+    /// Whether the frames from now on are drawn; the renderer of a window says so while it draws.
+    bool framesDrawn() const { return framesDrawn_; }
+    void SetFramesDrawn(bool drawn) { framesDrawn_ = drawn; }
 
     void Register(Camera* camera);
     void Unregister(Camera* camera);
@@ -58,14 +64,15 @@ private:
     RenderSettingsState settings_;
     int width_ = 1920;
     int height_ = 1080;
+    bool framesDrawn_ = false;
     std::vector<Ref<Camera>> cameras_;
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<MeshRenderer>> meshRenderers_;
     std::vector<Ref<LineRenderer>> lineRenderers_;
     // Kept between frames so the visibility pass allocates nothing once it has warmed up.
     struct View {
-        Matrix4x4 viewProjection;
-        int mask;
+        float planes[6][4];  // a·p + d >= 0 inside
+        unsigned mask;
     };
     std::vector<View> views_;
     std::vector<Ref<MeshRenderer>> visibilityScratch_;

@@ -448,6 +448,23 @@ TEST_F(EngineSoundTest, PitchFollowsTheRpmAndVolumeTheThrottle) {
     EXPECT_EQ(EngineVoice(), nullptr) << "silent with the engine off";
 }
 
+TEST_F(EngineSoundTest, WithoutASoundDeviceTheNoteIsNeverSynthesised) {
+    // The shared clips live as long as the process, so the drive runs in a fresh one, where no
+    // earlier test has played the note.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Build(true);
+            input->SetDriving(1, 0, 0, false);
+            engine.Simulate(2);
+            const AudioVoice* voice = EngineVoice();
+            const bool playing = voice && voice->clip->length() == SynthClips::kEngineLoopSeconds;
+            std::exit(!playing ? 2 : voice->clip->samplesMade() ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "exit 2: no engine note playing; 3: its samples were made with nothing to play them";
+}
+
 TEST_F(EngineSoundTest, SilentUntilStartedThenTheStarterChurns) {
     Build(false);
     engine.Simulate(0.5);
@@ -477,6 +494,7 @@ TEST(SdlAudioBackendTest, TheEnginesVoicesReachTheDevice) {
         Engine engine;
         InstallSdlAudio(engine);
         ASSERT_NE(dynamic_cast<SdlAudioBackend*>(&AudioSystem::Get().backend()), nullptr);
+        EXPECT_TRUE(SynthClips::EngineLoop()->samplesMade()) << "made before the device first asks";
         engine.CreateScene("Sound", [](Scene&) {
             auto* s = GameObject::Create("Car")->AddComponent<AudioSource>();
             s->clip = SynthClips::EngineLoop();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -178,6 +180,38 @@ TEST(AudioClipTest, LengthFollowsTheSamples) {
     const AudioClip known("horn", 2.5f);
     EXPECT_EQ(known.samples(), 110250);
     EXPECT_FALSE(known.hasData());
+}
+
+TEST(AudioClipTest, SamplesMadeOnDemandAreMadeOnceOnFirstRead) {
+    struct Case {
+        const char* what;
+        int made;  // samples the recipe gives for 1000 frames of stereo
+    };
+    for (const Case c : {Case{"the right length", 2000}, Case{"too short", 1500}, Case{"too long", 2600}}) {
+        SCOPED_TRACE(c.what);
+        std::atomic<int> runs{0};
+        const AudioClip clip("hum", 1000, 8000, 2, [&runs, &c] {
+            ++runs;
+            return std::vector<float>(static_cast<std::size_t>(c.made), 0.5f);
+        });
+        EXPECT_EQ(clip.samples(), 1000);
+        EXPECT_FLOAT_EQ(clip.length(), 0.125f);
+        EXPECT_TRUE(clip.hasData()) << "a mixer may play it";
+        EXPECT_FALSE(clip.samplesMade());
+        EXPECT_EQ(runs, 0) << "nothing read the samples yet";
+
+        // A sound device's thread and the game's may both be first.
+        std::vector<std::thread> readers;
+        std::atomic<std::size_t> sizes{0};
+        for (int i = 0; i < 4; ++i) readers.emplace_back([&] { sizes += clip.data().size(); });
+        for (auto& t : readers) t.join();
+        EXPECT_EQ(runs, 1);
+        EXPECT_TRUE(clip.samplesMade());
+        EXPECT_EQ(sizes, 4u * 2000u) << "cut or padded to the length it was made with";
+        EXPECT_FLOAT_EQ(clip.data()[1499], 0.5f);
+        EXPECT_FLOAT_EQ(clip.data().back(), c.made >= 2000 ? 0.5f : 0.0f) << "padding is silence";
+        EXPECT_EQ(clip.samples(), 1000);
+    }
 }
 
 }  // namespace

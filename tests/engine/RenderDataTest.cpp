@@ -310,6 +310,7 @@ TEST(CameraTest, ProjectsPointsAheadToTheScreenCentreAndBack) {
 
 TEST(MeshRendererTest, VisibilityCallbacksFollowTheCameraView) {
     Engine engine;
+    RenderSystem::Get().SetFramesDrawn(true);  // as a window's renderer does
     GameObject* camera = MakeCamera("Main Camera", "MainCamera");
     GameObject* quad = GameObject::Create("Background");
     auto* eye = quad->AddComponent<Eye>();
@@ -338,6 +339,59 @@ TEST(MeshRendererTest, VisibilityCallbacksFollowTheCameraView) {
     EXPECT_EQ(eye->visible, 2);
     renderer->SetEnabled(false);
     EXPECT_EQ(eye->invisible, 2) << "disabling the renderer hides it at once";
+}
+
+TEST(MeshRendererTest, OnlyDrawnFramesChangeVisibility) {
+    Engine engine;
+    MakeCamera("Main Camera", "MainCamera");
+    GameObject* quad = GameObject::Create("Sign");
+    auto* eye = quad->AddComponent<Eye>();
+    auto* renderer = quad->AddComponent<MeshRenderer>();
+    renderer->mesh = Mesh::Quad(2, 2);
+    quad->transform()->SetPosition({0, 0, 10});
+
+    engine.RunFrames(3);
+    EXPECT_FALSE(renderer->isVisible()) << "nothing is drawn headless, so nothing is seen";
+    EXPECT_EQ(eye->visible, 0);
+
+    RenderSystem::Get().SetFramesDrawn(true);
+    engine.Frame();
+    EXPECT_TRUE(renderer->isVisible());
+    EXPECT_EQ(eye->visible, 1);
+
+    RenderSystem::Get().SetFramesDrawn(false);
+    quad->transform()->SetPosition({0, 0, -10});
+    engine.Frame();
+    EXPECT_TRUE(renderer->isVisible()) << "as the last drawn frame saw it";
+    EXPECT_EQ(eye->invisible, 0);
+}
+
+TEST(MeshRendererTest, VisibleWhileAnyPartIsInsideTheView) {
+    Engine engine;
+    RenderSystem::Get().SetFramesDrawn(true);
+    GameObject* camera = MakeCamera("Main Camera", "MainCamera");
+    Camera* cam = camera->GetComponent<Camera>();
+    cam->farClipPlane = 100;
+    GameObject* cube = GameObject::Create("Crate");
+    auto* renderer = cube->AddComponent<MeshRenderer>();
+    renderer->mesh = Mesh::Cube(2);
+    // The 60° view, 16:9, is about 10.3 m either side at 10 m ahead.
+    struct Case {
+        const char* where;
+        Vector3 at;
+        bool seen;
+    };
+    for (const Case& c : {Case{"straddling the left edge", {-10.8f, 0, 10}, true},
+                          Case{"just past the right edge", {12.5f, 0, 10}, false},
+                          Case{"straddling the top edge", {0, 6.5f, 10}, true},
+                          Case{"just under the bottom edge", {0, -7.5f, 10}, false},
+                          Case{"reaching back over the far plane", {0, 0, 100.5f}, true},
+                          Case{"past the far plane", {0, 0, 101.5f}, false},
+                          Case{"round the eye", {0, 0, 0}, true}}) {
+        cube->transform()->SetPosition(c.at);
+        engine.Frame();
+        EXPECT_EQ(renderer->isVisible(), c.seen) << c.where;
+    }
 }
 
 TEST(MeshRendererTest, MaterialIsCopiedOnFirstUseAndPerInstance) {

@@ -297,6 +297,21 @@ TEST_F(GLRendererTest, FrontFacesShowAndBackFacesAreCulled) {
     EXPECT_TRUE(Near(Centre(), Color::black())) << "the same quad turned away";
 }
 
+TEST_F(GLRendererTest, WhatADrawnFrameShowsCountsAsVisible) {
+    MeshRenderer* sign = Put(Mesh::Quad(2, 2), Solid(Color::white()), {0, 0, 10});
+    MeshRenderer* behind = Put(Mesh::Quad(2, 2), Solid(Color::white()), {0, 0, -10});
+    Draw();
+    EXPECT_TRUE(sign->isVisible());
+    EXPECT_FALSE(behind->isVisible());
+    window->SetRendering(false);
+    sign->transform()->SetPosition({0, 0, -10});
+    engine.Frame();
+    EXPECT_TRUE(sign->isVisible()) << "a frame left undrawn shows nothing new";
+    window->SetRendering(true);
+    Draw();
+    EXPECT_FALSE(sign->isVisible());
+}
+
 TEST_F(GLRendererTest, ManyCopiesOfOneThingDrawInOneCallAndVanishWhenDestroyed) {
     RenderSettings::SetAmbientLight(Color::white());
     camera->clearFlags = CameraClearFlags::SolidColor;

@@ -313,10 +313,12 @@ GLRenderer::GLRenderer(Engine& engine) : engine_(engine), system_(engine.System<
     glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     engine_.AddSystem(this);
+    system_.SetFramesDrawn(drawing_);
 }
 
 GLRenderer::~GLRenderer() {
     engine_.RemoveSystem(this);
+    system_.SetFramesDrawn(false);
     for (std::size_t id = 0; id < gpu_.size(); ++id) Release(static_cast<uint32_t>(id));
     if (!instanceBuffers_.empty())
         glDeleteBuffers(static_cast<GLsizei>(instanceBuffers_.size()), instanceBuffers_.data());
@@ -329,6 +331,11 @@ GLRenderer::~GLRenderer() {
     for (const Program& p : mesh_) glDeleteProgram(p.id);
     glDeleteProgram(sky_.id);
     glDeleteProgram(sun_.id);
+}
+
+void GLRenderer::SetDrawing(bool on) {
+    drawing_ = on;
+    system_.SetFramesDrawn(on);
 }
 
 void GLRenderer::SetViewport(int width, int height) {

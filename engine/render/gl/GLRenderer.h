@@ -36,9 +36,10 @@ public:
 
     /// The framebuffer size in pixels the scene is drawn at; the window keeps it current.
     void SetViewport(int width, int height);
-    /// While false, Render draws nothing (and the stats read zero).
+    /// While false, Render draws nothing (and the stats read zero), and the frames count as not
+    /// drawn for the renderers' visibility.
     bool drawing() const { return drawing_; }
-    void SetDrawing(bool on) { drawing_ = on; }
+    void SetDrawing(bool on);
     /// What the last Render drew.
     const RenderStats& stats() const { return stats_; }
     RenderStats& stats() { return stats_; }
