@@ -110,55 +110,60 @@ private:
         bool body = false;
     };
 
+    // Seeing, the screen and the steps (Autopilot.cpp).
     void See();
     bool Shown(const Ref<GameObject>& o) const;
     bool Shown(const GameObject* o) const;
     bool Tap(GameObject* button);
+    void Press(const char* button);
     bool HandleOverlays();
     void StartQuests();
-    void Drive(Transform* car, float throttle, float brake);
     void Enter(Step step);
     void GiveUp(const std::string& why);
-    void Strand(Fluid dry);
-    void Press(const char* button);
     float Gauge(Fluid fluid) const;
-    std::vector<Fluid> LowFluids() const;
-    void PlanRefills(const std::vector<Fluid>& warned);
-    void NextRefill();
-
-    // On foot.
-    bool Walk();
-    void StandStill();
-    void GoTo(const Reach& reach);
-    Reach CanReach(Fluid fluid) const;
-    Reach FillerReach(Fluid fluid) const;
-    Reach DropReach(Fluid fluid) const;
     Vector3 CarLocal(const Transform* t) const;
-    bool CanInSlot(Fluid fluid) const;
-    bool FillerLooksOpen(Fluid fluid) const;
-    GameObject* PourFigure(Fluid fluid) const;
+
+    // At the wheel, and the pumps on the way (AutopilotDriving.cpp).
+    void UpdateDriving(Transform* car);
+    void UpdateStopping(Transform* car);
+    void Drive(Transform* car, float throttle, float brake);
+    std::vector<Fluid> LowFluids() const;
+    void Strand(Fluid dry);
+    bool ApproachPump(Transform* car);
     Transform* NearestPump(float& ahead) const;
     bool PumpUsable() const;
     bool CanRunningLow() const;
     bool PreferPump() const;
-    bool ApproachPump(Transform* car);
-    Reach NozzleReach() const;
     int Cash() const;
 
-    void UpdateDriving(Transform* car);
-    void UpdateStopping(Transform* car);
+    // On foot: walking, reaching and the refills (AutopilotOnFoot.cpp).
     void UpdateGettingOut();
     void UpdateFetching();
     void UpdateCarrying();
     void UpdatePouring();
     void UpdateReturning();
     void UpdateGettingIn();
+    void PlanRefills(const std::vector<Fluid>& warned);
+    void NextRefill();
+    bool Walk();
+    void StandStill();
+    void GoTo(const Reach& reach);
+    Reach CanReach(Fluid fluid) const;
+    Reach FillerReach(Fluid fluid) const;
+    Reach DropReach(Fluid fluid) const;
+    Reach NozzleReach() const;
+    bool CanInSlot(Fluid fluid) const;
+    bool FillerLooksOpen(Fluid fluid) const;
+    GameObject* PourFigure(Fluid fluid) const;
 
     ScriptedInputSource* input_ = nullptr;
     Step step_ = Step::GettingIn;
     float stepStarted_ = 0;  // game seconds
-    float waitStarted_ = 0;  // a sub-step inside the step
-    int phase_ = 0;          // which sub-step of the current step
+    // How far an on-foot step has got: walking up to what it reaches for, there and waiting for
+    // the HUD to offer the button it needs, or the button pressed and waiting for what it does.
+    enum class SubStep { Walking, Arrived, Pressed };
+    SubStep subStep_ = SubStep::Walking;
+    float waitStarted_ = 0;  // game seconds, when the sub-step began
     int tries_ = 0;
 
     // What it looks at, found once.
