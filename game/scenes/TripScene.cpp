@@ -1,6 +1,7 @@
 #include "game/scenes/TripScene.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "game/scenes/Autopilot.h"
 #include "game/scenes/PlayerBuilder.h"
 #include "game/scenes/SuppliesBuilder.h"
+#include "game/scenes/TripState.h"
 #include "game/trip/AppRun.h"
 #include "game/trip/SleepCutscene.h"
 #include "game/scenes/TripHud.h"
@@ -499,6 +501,13 @@ nlohmann::json TripReport() {
     if (GUIManager* hud = GUIManager::Instance.Get()) {
         const GameObject* failed = hud->failedPanel.Get();
         report["trip_failed"] = failed && failed->activeSelf();
+    }
+    // Two runs with the same seed and inputs end with the same fingerprint; a run can be
+    // checked against another without comparing every figure.
+    if (Engine* engine = Engine::Current()) {
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(TripStateHash(*engine)));
+        report["state_hash"] = hex;
     }
     return report;
 }
