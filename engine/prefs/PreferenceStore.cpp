@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -202,6 +203,24 @@ std::string ReadOnlyUri(const std::string& path, bool immutable) {
 }
 
 bool Writable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+// What the OS said about the last failed call. SQLite keeps it only for some failures (not for
+// one inside COMMIT), so the VFS is asked when SQLite has nothing.
+int SystemErrno(sqlite3* db) {
+    if (int e = sqlite3_system_errno(db); e != 0) return e;
+    sqlite3_vfs* vfs = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK || !vfs || !vfs->xGetLastError)
+        return 0;
+    return vfs->xGetLastError(vfs, 0, nullptr);
+}
+
+// A full disk fails in many places (the WAL index growing, a sync) that SQLite reports only as
+// an I/O error; a filesystem with next to no room left is the telling sign.
+bool NearlyFull(const std::string& path) {
+    struct statvfs st {};
+    if (::statvfs(path.c_str(), &st) != 0) return false;
+    return static_cast<unsigned long long>(st.f_bavail) * st.f_frsize < 256 * 1024;
+}
 
 // A row's value as the type it is declared with; nullopt (and why) when the two don't fit, so
 // the key reads as its default instead of a number nobody stored.
@@ -483,9 +502,11 @@ OpenResult PreferenceStore::Impl::TryOpen(bool writable) {
             return result;
         }
     } else {
-        // A WAL database needs its -shm; in a folder that can't be written SQLite can only make
-        // one up if it is told nothing else will write the file.
-        for (bool immutable : {false, true}) {
+        // Reading a WAL database takes a -shm beside it, which SQLite would leave behind. Without
+        // a -wal the main file is the whole store, and immutable reads it needing nothing else;
+        // with one, its newest values are wanted, through a -shm if one can be had.
+        const bool hasWal = PathExists(path + "-wal");
+        for (bool immutable : {!hasWal, true}) {
             CloseDb();
             rc = sqlite3_open_v2(ReadOnlyUri(path, immutable).c_str(), &db,
                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -695,7 +716,7 @@ bool PreferenceStore::Impl::Exec(const char* sql, std::string& error) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
     failedRc = sqlite3_extended_errcode(db);
-    failedErrno = sqlite3_system_errno(db);
+    failedErrno = SystemErrno(db);
     error = std::string(sql) + ": " + (message ? message : sqlite3_errmsg(db));
     sqlite3_free(message);
     return false;
@@ -704,8 +725,13 @@ bool PreferenceStore::Impl::Exec(const char* sql, std::string& error) {
 bool PreferenceStore::Impl::Commit(const ChangeMap& batch, bool clear, std::string& error) {
     if (!Exec("BEGIN IMMEDIATE", error)) return false;
     auto abort = [&] {
+        // The rollback (often refused: a failed COMMIT has rolled back already) must not hide
+        // why the commit failed.
+        const int rc = failedRc, e = failedErrno;
         std::string ignored;
         Exec("ROLLBACK", ignored);
+        failedRc = rc;
+        failedErrno = e;
         return false;
     };
     if (clear && !Exec("DELETE FROM prefs", error)) return abort();
@@ -791,7 +817,8 @@ void PreferenceStore::Impl::WriterLoop() {
             if (flushing || commitsSinceCheckpoint >= kCheckpointEveryCommits || walFrames >= kCheckpointWalFrames)
                 durable = Checkpoint() && flushing;
         } else {
-            const StoreHealth why = Classify(failedRc, failedErrno);
+            StoreHealth why = Classify(failedRc, failedErrno);
+            if (why == StoreHealth::Failing && NearlyFull(path)) why = StoreHealth::DiskFull;
             health = why;
             if (stop)
                 Log::Error("Preference store " + path + ": " + std::to_string(batch.size()) +

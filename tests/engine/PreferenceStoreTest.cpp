@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -711,6 +713,270 @@ TEST_F(PreferenceStoreTest, ASecondStoreOnTheSameDirectoryIsTurnedAwayUntouched)
     EXPECT_EQ(later.Health(), StoreHealth::Saving);
     EXPECT_EQ(later.GetInt("Cash"), 900) << "the turned-away store wrote nothing";
     EXPECT_EQ(later.GetInt("XP"), 5);
+}
+
+// Wraps the default VFS so a test can make every write fail the way a full or failing disk does.
+class FaultyDisk {
+public:
+    FaultyDisk() {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "torvan-faulty-disk";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+        vfs_.xOpen = &Open;
+        vfs_.xGetLastError = &LastError;
+        vfs_.pNext = nullptr;
+        current_ = this;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~FaultyDisk() {
+        sqlite3_vfs_unregister(&vfs_);
+        current_ = nullptr;
+    }
+    FaultyDisk(const FaultyDisk&) = delete;
+    FaultyDisk& operator=(const FaultyDisk&) = delete;
+
+    /// From now on every write answers `rc`, with `systemErrno` as the OS's reason; 0 heals it.
+    void Fail(int rc, int systemErrno = 0) {
+        errno_ = systemErrno;
+        rc_ = rc;
+    }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+    };
+    static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        auto* f = reinterpret_cast<File*>(file);
+        f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+        f->base.pMethods = nullptr;
+        int rc = current_->real_->xOpen(current_->real_, name, f->real, flags, outFlags);
+        if (rc == SQLITE_OK && f->real->pMethods) f->base.pMethods = &kMethods;
+        return rc;
+    }
+    static int LastError(sqlite3_vfs*, int n, char* buf) {
+        if (current_->rc_ != 0 && current_->errno_ != 0) return current_->errno_;
+        return current_->real_->xGetLastError(current_->real_, n, buf);
+    }
+    static int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+        if (int rc = current_->rc_.load(); rc != 0) return rc;
+        return Real(f)->pMethods->xWrite(Real(f), data, amount, offset);
+    }
+
+    static constexpr sqlite3_io_methods kMethods = {
+        3,
+        [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
+        [](sqlite3_file* f, void* d, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), d, n, o); },
+        &Write,
+        [](sqlite3_file* f, sqlite3_int64 n) { return Real(f)->pMethods->xTruncate(Real(f), n); },
+        [](sqlite3_file* f, int fl) { return Real(f)->pMethods->xSync(Real(f), fl); },
+        [](sqlite3_file* f, sqlite3_int64* n) { return Real(f)->pMethods->xFileSize(Real(f), n); },
+        [](sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); },
+        [](sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); },
+        [](sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); },
+        [](sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); },
+        [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); },
+        [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); },
+        [](sqlite3_file* f, int r, int sz, int e, void volatile** p) {
+            return Real(f)->pMethods->xShmMap(Real(f), r, sz, e, p);
+        },
+        [](sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); },
+        [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); },
+        [](sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); },
+        [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return Real(f)->pMethods->xFetch(Real(f), o, n, p); },
+        [](sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); },
+    };
+
+    static inline FaultyDisk* current_ = nullptr;
+    sqlite3_vfs* real_ = nullptr;
+    sqlite3_vfs vfs_{};
+    std::atomic<int> rc_{0};
+    std::atomic<int> errno_{0};
+};
+
+TEST_F(PreferenceStoreTest, AFailedCommitIsNotReportedAsSavedAndSaysWhy) {
+    struct Case {
+        const char* name;
+        int rc;
+        int systemErrno;
+        StoreHealth health;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"disk full", SQLITE_FULL, 0, StoreHealth::DiskFull, "Progress can't be saved: the disk is full"},
+        // What a full disk looks like when it is the WAL's index that can't grow.
+        {"disk full as an I/O error", SQLITE_IOERR_WRITE, ENOSPC, StoreHealth::DiskFull,
+         "Progress can't be saved: the disk is full"},
+        {"failing disk", SQLITE_IOERR_WRITE, EIO, StoreHealth::Failing,
+         "Progress can't be saved: the save file can't be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        FaultyDisk disk;
+        LogCapture log;
+        {
+            PreferenceStore store(dir.Path());
+            ASSERT_EQ(store.Health(), StoreHealth::Saving);
+            EXPECT_EQ(store.SaveProblem(), "");
+            store.SetInt("Cash", 600);
+            ASSERT_TRUE(store.Flush(kDiskWait));
+
+            disk.Fail(c.rc, c.systemErrno);
+            store.SetInt("Cash", 700);
+            EXPECT_FALSE(store.Flush(kDiskWait)) << "the commit failed";
+            EXPECT_EQ(store.Health(), c.health);
+            EXPECT_EQ(store.SaveProblem(), c.problem);
+            EXPECT_EQ(store.GetInt("Cash"), 700) << "play goes on with the newest value";
+            EXPECT_TRUE(log.Contains(c.health == StoreHealth::DiskFull ? "the disk is full" : "can't be written"))
+                << (log.Lines().empty() ? "" : log.Lines().front());
+
+            disk.Fail(0);
+            EXPECT_TRUE(store.Flush(kDiskWait)) << "the change waiting since the failure goes through";
+            EXPECT_EQ(store.Health(), StoreHealth::Saving);
+            EXPECT_EQ(store.SaveProblem(), "");
+        }
+        RawDb raw(dir.File("prefs.sqlite3"));
+        EXPECT_EQ(raw.Scalar("SELECT value FROM prefs WHERE key = 'Cash'"), "700");
+    }
+}
+
+TEST_F(PreferenceStoreTest, FlushOnABusyDatabaseReturnsWithinItsWaitAndSaysNotYet) {
+    PreferenceStore store(dir_.Path());
+    store.SetInt("Cash", 1);
+    ASSERT_TRUE(store.Flush(kDiskWait));
+    {
+        // Another program (a backup, a curious player's sqlite3) holds the write lock.
+        RawDb other(DbPath());
+        ASSERT_EQ(other.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+        store.SetInt("Cash", 2);
+        EXPECT_FALSE(store.Flush()) << "not on disk while the file is locked";
+        EXPECT_EQ(store.GetInt("Cash"), 2);
+        ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK);
+    }
+    EXPECT_TRUE(store.Flush(kDiskWait));
+    RawDb raw(DbPath(), SQLITE_OPEN_READONLY);
+    EXPECT_EQ(raw.Scalar("SELECT value FROM prefs WHERE key = 'Cash'"), "2");
+}
+
+// Runs `body` as a user who can't write what the test made read-only. Root writes through
+// permission bits, so a root test run drops to nobody in a child process. The child reports
+// through a pipe: one "name=value" line each.
+std::map<std::string, std::string> AsUnprivilegedUser(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0))
+            _exit(3);
+        std::string report = body();
+        ssize_t written = write(fds[1], report.data(), report.size());
+        _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 4);
+    }
+    close(fds[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::map<std::string, std::string> out;
+    out["exit"] = std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (size_t eq = line.find('='); eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
+        at = end + 1;
+    }
+    return out;
+}
+
+TEST_F(PreferenceStoreTest, AReadOnlyProfileIsPlayedWithItsRealValuesAndSaysSo) {
+    struct Case {
+        const char* name;
+        bool hasFile;
+        fs::perms dirPerms;
+        const char* cash;  // what the store reads
+    };
+    const Case cases[] = {
+        {"read-only file", true, fs::perms::all, "900"},
+        {"read-only folder and file", true, fs::perms(0555), "900"},
+        {"read-only folder, nothing saved yet", false, fs::perms(0555), "500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir top;
+        fs::permissions(top.Path(), fs::perms(0755));
+        const std::string data = top.File("data");
+        if (c.hasFile) {
+            PreferenceStore store(data);
+            store.SetInt("Cash", 900);
+            store.SetFloat("DistanceTraveled", 1234.5f);
+        } else {
+            fs::create_directories(data);
+        }
+        const std::string db = data + "/prefs.sqlite3";
+        const std::string before = c.hasFile ? ReadBytes(db) : "";
+        if (c.hasFile) fs::permissions(db, fs::perms(0444));
+        fs::permissions(data, c.dirPerms);
+        const auto entriesBefore = std::distance(fs::directory_iterator(data), fs::directory_iterator());
+
+        auto report = AsUnprivilegedUser([&] {
+            LogCapture log;
+            PreferenceStore store(data);
+            std::string out = "health=" + std::to_string(static_cast<int>(store.Health())) + "\n";
+            out += "problem=" + store.SaveProblem() + "\n";
+            out += "cash=" + std::to_string(store.GetInt("Cash", 500)) + "\n";
+            out += "distance=" + std::to_string(store.GetFloat("DistanceTraveled", 0)) + "\n";
+            out += "flushUntouched=" + std::to_string(store.Flush()) + "\n";
+            store.SetInt("Cash", 1);
+            out += "flushChanged=" + std::to_string(store.Flush(kDiskWait)) + "\n";
+            out += "logBlamesQuickCheck=" + std::to_string(log.Contains("quick_check")) + "\n";
+            out += "logSaysReadOnly=" + std::to_string(log.Contains("read-only")) + "\n";
+            return out;
+        });
+        fs::permissions(data, fs::perms::all);
+        EXPECT_EQ(report["exit"], "0");
+        EXPECT_EQ(report["health"], std::to_string(static_cast<int>(StoreHealth::ReadOnly)));
+        EXPECT_EQ(report["problem"], "Progress can't be saved: the save file is read-only");
+        EXPECT_EQ(report["cash"], c.cash);
+        EXPECT_EQ(report["distance"], c.hasFile ? "1234.500000" : "0.000000");
+        EXPECT_EQ(report["flushUntouched"], "1") << "what was read is still what the file holds";
+        EXPECT_EQ(report["flushChanged"], "0") << "a change can't reach the file";
+        EXPECT_EQ(report["logBlamesQuickCheck"], "0");
+        EXPECT_EQ(report["logSaysReadOnly"], "1");
+        EXPECT_TRUE(!c.hasFile || ReadBytes(db) == before) << "the read-only file changed";
+        EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), entriesBefore)
+            << "nothing new beside the store";
+    }
+}
+
+TEST_F(PreferenceStoreTest, ManyBadRowsLogAFewLinesAndACount) {
+    {
+        PreferenceStore store(dir_.Path());
+        store.SetInt("good", 1);
+    }
+    {
+        RawDb raw(DbPath());
+        ASSERT_EQ(raw.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                           "INSERT INTO prefs(key, type, value) SELECT 'bad' || i, 'int', 'text' FROM n"),
+                  SQLITE_OK);
+    }
+    LogCapture log;
+    {
+        PreferenceStore store(dir_.Path());
+        EXPECT_EQ(store.GetInt("good"), 1);
+        EXPECT_EQ(store.GetInt("bad7", -3), -3);
+    }
+    EXPECT_EQ(log.Count("holds text where an integer belongs"), 10);
+    EXPECT_TRUE(log.Contains("490 more warnings were not shown"))
+        << (log.Lines().empty() ? "" : log.Lines().back());
 }
 
 }  // namespace
