@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace torvan {
 namespace {
@@ -35,12 +36,13 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 const char* Usage() {
     return "usage: torvan [--headless] [--scene NAME] [--autopilot] [--no-consumption]\n"
            "              [--seconds N | --frames N] [--size WxH] [--screenshot FILE.png]\n"
-           "              [--stage trunk] [--data-dir DIR] [--seed S] [--help]\n"
+           "              [--stage trunk] [--data-dir DIR] [--assets DIR] [--seed S] [--help]\n"
            "  --headless      run without a window on the simulated clock\n"
            "  --scene NAME    the scene to start in (default trip)\n"
            "  --autopilot     a bot drives, through the same controls a player uses\n"
            "  --no-consumption  the car burns no gasoline, oil or coolant\n"
-           "  --seconds N     simulated seconds to run headless, then exit (default 10)\n"
+           "  --seconds N     seconds of game time to run, then exit (headless default 10;\n"
+           "                  at most 1000000)\n"
            "  --frames N      frames to run, then exit\n"
            "  --size WxH      window size in pixels (default 1280x720)\n"
            "  --screenshot FILE.png  run --frames or --seconds on the simulated clock (default\n"
@@ -49,7 +51,10 @@ const char* Usage() {
            "                  at a can (for pictures of the on-foot HUD)\n"
            "  --data-dir DIR  where preferences and the log live (default: $TORVAN_DATA_DIR,\n"
            "                  else $XDG_DATA_HOME/torvan, else ~/.local/share/torvan)\n"
-           "  --seed S        fixes every random draw (default 0)\n"
+           "  --assets DIR    the game's asset folder (default: share/torvan/assets beside the\n"
+           "                  program's directory, where the build and an install put it)\n"
+           "  --seed S        fixes every random draw (headless and screenshots default to 0;\n"
+           "                  a windowed game draws one from the clock and logs it)\n"
            "  --help          this text\n";
 }
 
@@ -72,8 +77,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             const std::string* v = value("--seconds");
             if (!v) return std::nullopt;
             double s = 0;
-            if (!ParseDouble(*v, s) || s <= 0) {
-                error = "--seconds takes a positive number of seconds, not '" + *v + "'";
+            if (!ParseDouble(*v, s) || s <= 0 || s > kMaxSeconds) {
+                error = "--seconds takes a positive number of seconds up to 1000000, not '" + *v + "'";
                 return std::nullopt;
             }
             cl.seconds = s;
@@ -106,6 +111,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             cl.dataDir = *v;
+        } else if (a == "--assets") {
+            const std::string* v = value("--assets");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--assets takes a directory";
+                return std::nullopt;
+            }
+            cl.assets = *v;
         } else if (a == "--size") {
             const std::string* v = value("--size");
             if (!v) return std::nullopt;
@@ -133,10 +146,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         } else if (a == "--seed") {
             const std::string* v = value("--seed");
             if (!v) return std::nullopt;
-            if (!ParseU64(*v, cl.seed)) {
+            uint64_t seed = 0;
+            if (!ParseU64(*v, seed)) {
                 error = "--seed takes a whole number, not '" + *v + "'";
                 return std::nullopt;
             }
+            cl.seed = seed;
         } else {
             error = "unknown argument '" + a + "'";
             return std::nullopt;

@@ -11,7 +11,8 @@ struct CommandLine {
     bool headless = false;
     std::optional<double> seconds;  ///< simulated seconds to run headless
     std::string dataDir;
-    uint64_t seed = 0;
+    std::string assets;              ///< the asset folder, --assets; empty: found beside the program
+    std::optional<uint64_t> seed;    ///< --seed; without it a windowed game draws one from the clock
     std::string scene = "trip";      ///< the scene to start in, by name
     bool autopilot = false;          ///< the bot plays through the input layer
     bool noConsumption = false;      ///< the car burns no fluids (long bot runs, balance tests)
@@ -25,6 +26,10 @@ struct CommandLine {
 
 /// Parses the arguments after the program name; on a bad one fills `error` with a one-line
 /// reason and returns nothing.
+/// The longest --seconds takes: over eleven days of game time, far past any trip, and small
+/// enough that the frame count it makes can't overflow.
+constexpr double kMaxSeconds = 1e6;
+
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
 const char* Usage();
 

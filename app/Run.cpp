@@ -11,6 +11,7 @@
 #include "engine/platform/sdl/SdlAudioBackend.h"
 #include "engine/ui/Text.h"
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/RequiredAssets.h"
 
 namespace torvan {
 namespace {
@@ -28,8 +29,10 @@ int64_t FramesFor(double seconds, double frameDelta) {
 bool StopRequested() { return g_stopRequested; }
 
 void InstallStopSignals() {
+    // A closed terminal (SIGHUP) ends the game as politely as Ctrl+C: the profile is saved.
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    std::signal(SIGHUP, OnSignal);
 }
 
 Session::~Session() {
@@ -46,6 +49,11 @@ std::unique_ptr<Session> OpenSession(const CommandLine& cl, Engine::Options opti
     options.realClock = windowed && !screenshot;
     s->options = options;
     s->engine = std::make_unique<Engine>(options);
+    // Before any window opens: a game missing one of these can't be played, so say so at once.
+    if (!LoadRequiredAssets()) {
+        exitCode = 1;
+        return nullptr;
+    }
     if (!windowed) return s;
 
     WindowOptions wo;
@@ -141,7 +149,7 @@ nlohmann::json RunSummary(const Session& session, const CommandLine& cl, int sce
                               {"frames", engine.time().frameCount},
                               {"fixed_steps", engine.time().fixedStepCount},
                               {"real_seconds", micro(realSeconds)},
-                              {"seed", cl.seed},
+                              {"seed", session.options.seed},
                               {"scene", engine.BuildSceneName(scene)}};
     if (session.windowed()) {
         // What the UI layer had to draw, so a screenshot check knows whether to expect the HUD.

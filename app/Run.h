@@ -28,10 +28,10 @@ struct Session {
     ~Session();
 };
 
-/// Makes the engine and, when `windowed`, the window with its UI (and, unless it is a screenshot
-/// run, sound and the desktop controls). A window that can't be opened is said in one line; the
-/// run then goes on headless, except a screenshot, which fails: null, with the exit code in
-/// `exitCode`.
+/// Makes the engine, loads the assets the game can't run without and, when `windowed`, opens the
+/// window with its UI (and, unless it is a screenshot run, sound and the desktop controls). A
+/// window that can't be opened is said in one line; the run then goes on headless, except a
+/// screenshot, which fails. Null on failure, with the exit code in `exitCode`.
 std::unique_ptr<Session> OpenSession(const CommandLine& cl, Engine::Options options, bool windowed, int& exitCode);
 
 /// The headless run: `--frames`, else `--seconds` (default 10) of simulated time.
@@ -42,7 +42,7 @@ int RunScreenshot(Engine& engine, Window& window, const CommandLine& cl);
 /// Plays on the real clock until the window closes (or `--frames`/`--seconds` run out).
 void RunWindowed(Engine& engine, Window& window, const CommandLine& cl);
 
-/// Set by SIGINT and SIGTERM; every run loop asks the engine to quit when it sees it.
+/// Set by SIGINT, SIGTERM and SIGHUP; every run loop asks the engine to quit when it sees it.
 bool StopRequested();
 void InstallStopSignals();
 

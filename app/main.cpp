@@ -1,15 +1,21 @@
 // The command line, the choice between a window and headless, and the order things start and
 // stop in. How each kind of run goes is in Run.cpp.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <random>
 
 #include "app/CommandLine.h"
 #include "app/Run.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AssetDirectory.h"
 #include "engine/platform/DataDirectory.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/scenes/GameScenes.h"
@@ -17,7 +23,8 @@
 namespace {
 
 // An X or Wayland session, or an SDL driver picked by hand (SDL_VIDEODRIVER=offscreen draws
-// through EGL with no server at all; "dummy" has no GL, so it does not count).
+// through EGL with no server at all; "dummy" has no GL, so it does not count). A DISPLAY with no
+// server behind it passes here; the window then finds out and the run goes on headless.
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -40,15 +47,59 @@ bool ChooseWindowed(const torvan::CommandLine& cl, bool& ok) {
     return false;
 }
 
-// Where the profile and the log live; the log is opened there as soon as it exists.
-std::string OpenDataDirectory(const torvan::CommandLine& cl) {
-    const std::string dataDir = torvan::ResolveDataDirectory(cl.dataDir);
-    if (!dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(dataDir, ec);
-        if (!ec) torvan::Log::OpenFile(dataDir + "/torvan.log");
+// Empty when `path` can be written, else why not. Finding out after a minute-long run that the
+// picture can't be saved would waste the run. A file made only to find out is taken away again.
+std::string ScreenshotProblem(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "it is a directory";
+    const bool existed = std::filesystem::exists(path, ec);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    if (!existed) ::unlink(path.c_str());
+    return {};
+}
+
+// The asset folder, absolute so that nothing depends on the directory the game started in;
+// empty (after one line saying why) when there is none.
+std::string FindAssets(const torvan::CommandLine& cl) {
+    const std::string dir = cl.assets.empty() ? torvan::DefaultAssetDirectory() : cl.assets;
+    std::error_code ec;
+    if (dir.empty() || !std::filesystem::is_directory(dir, ec)) {
+        std::fprintf(stderr, "torvan: no asset folder at '%s'; name one with --assets DIR\n", dir.c_str());
+        return {};
     }
-    return dataDir;
+    return std::filesystem::absolute(dir, ec).lexically_normal().string();
+}
+
+// Where the profile and the log live, ready to write, with the log opened there. A directory
+// the player named that can't be used stops the game (`ok` false, after one line); the default
+// one only costs the saving, which the game says.
+std::string OpenDataDirectory(const torvan::CommandLine& cl, bool& ok) {
+    ok = true;
+    const std::string dir = torvan::ResolveDataDirectory(cl.dataDir);
+    std::string problem = torvan::PrepareDataDirectory(dir);
+    if (problem.empty() && !torvan::Log::OpenFile(dir + "/torvan.log"))
+        problem = std::string("its torvan.log can't be written: ") + std::strerror(errno);
+    if (problem.empty()) return dir;
+    if (torvan::DataDirectoryNamed(cl.dataDir)) {
+        std::fprintf(stderr, "torvan: can't use the data directory '%s': %s\n", dir.c_str(), problem.c_str());
+        ok = false;
+    } else {
+        torvan::Log::Warning("can't use the data directory '" + dir + "' (" + problem +
+                             "); nothing will be saved this run (--data-dir DIR names another)");
+    }
+    return {};
+}
+
+// A windowed game is played, not replayed: each one gets its own world unless --seed fixes it.
+// Headless runs and screenshots stay repeatable.
+uint64_t ChooseSeed(const torvan::CommandLine& cl, bool windowed) {
+    if (cl.seed) return *cl.seed;
+    if (!windowed || !cl.screenshot.empty()) return 0;
+    const auto now = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    std::random_device device;
+    return now ^ (static_cast<uint64_t>(device()) << 32) ^ device();
 }
 
 int AlreadyRunning(const std::string& dataDir) {
@@ -71,6 +122,13 @@ int main(int argc, char** argv) {
         std::fputs(Usage(), stdout);
         return 0;
     }
+    if (!cl.screenshot.empty()) {
+        if (const std::string problem = ScreenshotProblem(cl.screenshot); !problem.empty()) {
+            std::fprintf(stderr, "torvan: can't write the screenshot to '%s': %s\n", cl.screenshot.c_str(), problem.c_str());
+            return 2;
+        }
+    }
+    InstallStopSignals();
     bool ok = true;
     const bool windowed = ChooseWindowed(cl, ok);
     if (!ok) return 1;
@@ -79,9 +137,13 @@ int main(int argc, char** argv) {
     if (const std::string dir = ResolveDataDirectory(cl.dataDir); !dir.empty() && PreferenceStore::InUseElsewhere(dir))
         return AlreadyRunning(dir);
     Engine::Options options;
-    options.seed = cl.seed;
-    options.dataDir = OpenDataDirectory(cl);
-    InstallStopSignals();
+    options.assetDir = FindAssets(cl);
+    if (options.assetDir.empty()) return 1;
+    options.dataDir = OpenDataDirectory(cl, ok);
+    if (!ok) return 2;
+    options.seed = ChooseSeed(cl, windowed);
+    Log::Info("seed " + std::to_string(options.seed) + (cl.seed ? "" : " (no --seed given)") + "; assets in " +
+              options.assetDir);
 
     const auto started = std::chrono::steady_clock::now();
     int exitCode = 0;

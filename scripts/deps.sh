@@ -10,8 +10,9 @@ TORVAN_BUILD_PACKAGES=(
     libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
     libgl1-mesa-dri fonts-dejavu-core
 )
-# Rendering tests run under Xvfb with Mesa's software renderer.
-TORVAN_TEST_PACKAGES=("${TORVAN_BUILD_PACKAGES[@]}" xvfb xauth mesa-utils)
+# Rendering tests run under Xvfb with Mesa's software renderer; test.sh also builds the game
+# with clang, so that it keeps building with more than one compiler.
+TORVAN_TEST_PACKAGES=("${TORVAN_BUILD_PACKAGES[@]}" xvfb xauth clang)
 
 TORVAN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TORVAN_JOBS="${TORVAN_JOBS:-$(nproc)}"
@@ -64,13 +65,29 @@ torvan_require_packages() {
     fi
 }
 
-# Configures build dir $1 with the CMake options that follow, unless it is already configured:
-# an existing tree regenerates itself when a CMakeLists.txt changes, and reusing it keeps a
-# second run from rebuilding anything.
+# True when every -DNAME=VALUE among the arguments after cache file $1 is already set so there.
+torvan_cache_has() {
+    local cache="$1" arg name value line
+    shift
+    for arg in "$@"; do
+        [[ "$arg" == -D*=* ]] || continue
+        name="${arg#-D}"
+        value="${name#*=}"
+        name="${name%%=*}"
+        name="${name%%:*}"
+        line="$(grep -m1 "^${name}:" "$cache")" || return 1
+        [[ "${line#*=}" == "$value" ]] || return 1
+    done
+}
+
+# Configures build dir $1 with the CMake options that follow, unless it is already configured
+# with them: an existing tree regenerates itself when a CMakeLists.txt changes, and reusing it
+# keeps a second run from rebuilding anything. A tree made before an option was added here gets
+# it set (the compiler of a tree can't change; remove the tree for that).
 torvan_configure() {
     local dir="$1"
     shift
-    if [[ -f "$dir/CMakeCache.txt" && -f "$dir/build.ninja" ]]; then
+    if [[ -f "$dir/CMakeCache.txt" && -f "$dir/build.ninja" ]] && torvan_cache_has "$dir/CMakeCache.txt" "$@"; then
         return 0
     fi
     cmake -S "$TORVAN_ROOT" -B "$dir" -G Ninja "$@"

@@ -11,11 +11,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/ScriptableObject.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/AssetDirectory.h"
 #include "engine/prefs/PreferenceStore.h"
-
-#ifndef TORVAN_ASSET_DIR
-#define TORVAN_ASSET_DIR "assets"
-#endif
 
 namespace torvan {
 
@@ -73,7 +70,7 @@ Engine::~Engine() {
 Engine* Engine::Current() { return g_current; }
 
 std::string Engine::AssetPath(const std::string& relative) const {
-    return (options_.assetDir.empty() ? std::string(TORVAN_ASSET_DIR) : options_.assetDir) + "/" + relative;
+    return (options_.assetDir.empty() ? DefaultAssetDirectory() : options_.assetDir) + "/" + relative;
 }
 
 void Engine::AddSystem(EngineSystem* system) { systems_.push_back(system); }

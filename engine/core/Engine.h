@@ -59,7 +59,7 @@ public:
         double frameDelta = 0.02;  ///< simulated seconds per headless frame
         uint64_t seed = 0;
         std::string dataDir;       ///< where prefs.sqlite3 lives; empty keeps preferences in memory
-        std::string assetDir;      ///< empty: the source tree's assets/
+        std::string assetDir;      ///< empty: DefaultAssetDirectory(), found from the program's own path
         bool realClock = false;    ///< windowed runs measure real time; headless runs simulate it
     };
 

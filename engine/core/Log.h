@@ -17,9 +17,15 @@ public:
     static void Error(std::string_view message);
     static void Write(LogLevel level, std::string_view message);
 
-    /// Appends every line to `path` from now on (the data directory's torvan.log).
-    static void OpenFile(const std::string& path);
+    /// Appends every line to `path` from now on (the data directory's torvan.log), each with a
+    /// UTC time stamp, after a line marking the start of this run. When the file reaches the size
+    /// limit it becomes `path`.1 (replacing the one before) and a fresh file goes on. False when
+    /// the file can't be opened for appending.
+    static bool OpenFile(const std::string& path);
     static void CloseFile();
+    static constexpr long long kDefaultFileLimit = 4ll << 20;
+    /// The size at which the log file is rotated; 0 or less restores the default.
+    static void SetFileLimit(long long bytes);
     /// Silences stderr (tests and benchmarks keep their output readable).
     static void SetQuiet(bool quiet);
 

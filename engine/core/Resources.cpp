@@ -15,7 +15,20 @@ bool SafeName(std::string_view name) {
     return true;
 }
 
+thread_local std::string t_loading;
+
 }  // namespace
+
+std::string Resources::FileOf(std::string_view name) {
+    std::string file(name);
+    if (file.find('.', file.rfind('/') == std::string::npos ? 0 : file.rfind('/')) == std::string::npos) file += ".json";
+    return file;
+}
+
+const std::string& Resources::Loading() { return t_loading; }
+
+Resources::LoadingScope::LoadingScope(std::string file) : previous(std::move(t_loading)) { t_loading = std::move(file); }
+Resources::LoadingScope::~LoadingScope() { t_loading = std::move(previous); }
 
 Result<std::string> Resources::LoadText(std::string_view name) {
     Engine* engine = Engine::Current();
@@ -31,7 +44,7 @@ Result<std::string> Resources::LoadText(std::string_view name) {
         text << in.rdbuf();
         return Result<std::string>::Ok(text.str());
     }
-    return Result<std::string>::Fail("Resource '" + std::string(name) + "' was not found in " + engine->AssetPath(""));
+    return Result<std::string>::Fail("Resource '" + std::string(name) + "' (" + FileOf(name) + ") was not found in " + engine->AssetPath(""));
 }
 
 Result<nlohmann::json> Resources::LoadJson(std::string_view name) {
@@ -39,7 +52,7 @@ Result<nlohmann::json> Resources::LoadJson(std::string_view name) {
     if (!text) return Result<nlohmann::json>::Fail(text.error());
     auto parsed = nlohmann::json::parse(text.value(), nullptr, false);
     if (parsed.is_discarded())
-        return Result<nlohmann::json>::Fail("Resource '" + std::string(name) + "' is not valid JSON");
+        return Result<nlohmann::json>::Fail("Resource '" + std::string(name) + "' (" + FileOf(name) + ") is not valid JSON");
     return Result<nlohmann::json>::Ok(std::move(parsed));
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +32,54 @@ public:
 
     /// Drops every cached data asset (references to them read null afterwards).
     static void UnloadAll();
+
+    /// The file of a resource name as a line for the player should name it ("Pickables/Tent.json").
+    static std::string FileOf(std::string_view name);
+    /// While Load<T> builds an asset: the file it came from, so T::FromJson can name it; else empty.
+    static const std::string& Loading();
+
+    /// Reads the number at `key` of `object` into `out` when it is a finite number from `lo` to
+    /// `hi` (a whole one when T is integral). An absent key leaves `out` as it is. Anything else
+    /// is refused: `out` stays, `problem` gets one line naming the field and `file`, and the
+    /// answer is false. A huge value must not turn into infinity and run the game at it.
+    template <class T>
+    static bool ReadNumber(const nlohmann::json& object, std::string_view file, const char* key, double lo, double hi,
+                           T& out, std::string& problem);
+
+private:
+    struct LoadingScope {
+        explicit LoadingScope(std::string file);
+        ~LoadingScope();
+        std::string previous;
+    };
 };
+
+template <class T>
+bool Resources::ReadNumber(const nlohmann::json& object, std::string_view file, const char* key, double lo, double hi,
+                           T& out, std::string& problem) {
+    if (!object.is_object()) return true;
+    auto it = object.find(key);
+    if (it == object.end()) return true;
+    const bool whole = std::is_integral_v<T>;
+    auto range = [&] {
+        char text[96];
+        std::snprintf(text, sizeof text, whole ? "a whole number from %.0f to %.0f" : "a number from %g to %g", lo, hi);
+        return std::string(text);
+    };
+    const bool number = whole ? (it->is_number_integer() || (it->is_number_float() && std::nearbyint(it->get<double>()) == it->get<double>()))
+                              : it->is_number();
+    if (!number) {
+        problem = std::string(file) + ": \"" + key + "\" is " + it->dump() + ", not " + range();
+        return false;
+    }
+    const double v = it->get<double>();
+    if (!std::isfinite(v) || v < lo || v > hi) {
+        problem = std::string(file) + ": \"" + key + "\" is " + it->dump() + ", outside " + range();
+        return false;
+    }
+    out = static_cast<T>(v);
+    return true;
+}
 
 template <class T>
 T* Resources::Load(std::string_view name) {
@@ -45,10 +94,14 @@ T* Resources::Load(std::string_view name) {
     }
     const auto& j = json.value();
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string() || j["type"].get<std::string>() != T::kAssetType) {
-        Log::Error("Resource '" + std::string(name) + "' is not a " + T::kAssetType);
+        Log::Error(FileOf(name) + " is not a " + T::kAssetType + " asset (its \"type\" must say so)");
         return nullptr;
     }
-    std::unique_ptr<T> asset = T::FromJson(j);
+    std::unique_ptr<T> asset;
+    {
+        LoadingScope scope(FileOf(name));
+        asset = T::FromJson(j);
+    }
     if (!asset) return nullptr;
     T* raw = asset.get();
     cache.emplace(std::string(name), std::move(asset));

@@ -67,7 +67,9 @@ void GamepadInputSource::ReleaseAll() {
 
 void GamepadInputSource::Poll(InputFrame& frame, const TimeState& time) {
     using B = GamepadButton;
-    for (auto& [id, pad] : pads_) {
+    for (auto& entry : pads_) {
+        // A named reference, not a structured binding: clang before 16 can't capture those.
+        Pad& pad = entry.second;
         auto held = [&pad](B b) { return pad.held[Index(b)]; };
         auto pressed = [&pad](B b) { return pad.pressed[Index(b)]; };
 

@@ -43,18 +43,15 @@ PlayerConfig LoadConfig() {
     }
     const nlohmann::json& j = loaded.value();
     if (!j.is_object()) return c;
-    auto positive = [&j](const char* key, float& field) {
-        auto it = j.find(key);
-        if (it == j.end()) return;
-        if (it->is_number() && it->get<float>() > 0)
-            field = it->get<float>();
-        else
-            Log::Warning(std::string("config/player: \"") + key +
-                         "\" is not a positive number; using the default");
+    // Ranges wide enough for any tuning and narrow enough that nothing overflows downstream.
+    auto number = [&j](const char* key, double lo, double hi, float& field) {
+        std::string problem;
+        if (!Resources::ReadNumber(j, "config/player.json", key, lo, hi, field, problem))
+            Log::Warning(problem + "; using the default");
     };
-    positive("movementSpeed", c.movementSpeed);
-    positive("jumpForce", c.jumpForce);
-    positive("mouseSensitivity", c.mouseSensitivity);
+    number("movementSpeed", 0.1, 100, c.movementSpeed);
+    number("jumpForce", 0, 50, c.jumpForce);
+    number("mouseSensitivity", 0.001, 100, c.mouseSensitivity);
     return c;
 }
 

@@ -88,8 +88,13 @@ TripConfig LoadConfig() {
     }
     const nlohmann::json& j = loaded.value();
     if (!j.is_object()) return c;
-    if (auto it = j.find("dayNightCircleTime"); it != j.end() && it->is_number() && it->get<float>() > 0)
-        c.dayNightCircleTime = it->get<float>();
+    // Ranges wide enough for any tuning and narrow enough that nothing overflows downstream.
+    auto number = [&j](const char* key, double lo, double hi, auto& field) {
+        std::string problem;
+        if (!Resources::ReadNumber(j, "config/trip.json", key, lo, hi, field, problem))
+            Log::Warning(problem + "; using the default");
+    };
+    number("dayNightCircleTime", 10, 864000, c.dayNightCircleTime);
     c.desertFog = ColorField(j, "desertFog", c.desertFog);
     c.forestFog = ColorField(j, "forestFog", c.forestFog);
     c.nightFog = ColorField(j, "nightFog", c.nightFog);
@@ -99,13 +104,23 @@ TripConfig LoadConfig() {
     c.nightSkyboxColor = ColorField(j, "nightSkyboxColor", c.nightSkyboxColor);
     if (auto it = j.find("daySky"); it != j.end() && it->is_object()) c.daySky = *it;
     if (auto it = j.find("nightSky"); it != j.end() && it->is_object()) c.nightSky = *it;
-    if (auto it = j.find("propsPerPatch"); it != j.end() && it->is_number_integer())
-        c.propsPerPatch = std::max(0, std::min(400, it->get<int>()));
-    if (auto it = j.find("roadHalfWidth"); it != j.end() && it->is_number() && it->get<float>() > 1)
-        c.roadHalfWidth = it->get<float>();
-    if (auto it = j.find("carStart"); it != j.end() && it->is_array() && it->size() == 3 && (*it)[0].is_number() &&
-                                      (*it)[1].is_number() && (*it)[2].is_number())
-        c.carStart = Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
+    number("propsPerPatch", 0, 400, c.propsPerPatch);
+    number("roadHalfWidth", 1.5, 50, c.roadHalfWidth);
+    if (auto it = j.find("carStart"); it != j.end()) {
+        // Near the road's start: the car must land on the first patches.
+        const nlohmann::json xyz = it->is_array() && it->size() == 3
+                                       ? nlohmann::json{{"x", (*it)[0]}, {"y", (*it)[1]}, {"z", (*it)[2]}}
+                                       : nlohmann::json{{"x", *it}};
+        Vector3 at = c.carStart;
+        std::string problem;
+        if (Resources::ReadNumber(xyz, "config/trip.json", "x", -100, 100, at.x, problem) &&
+            Resources::ReadNumber(xyz, "config/trip.json", "y", -10, 50, at.y, problem) &&
+            Resources::ReadNumber(xyz, "config/trip.json", "z", -100, 100, at.z, problem))
+            c.carStart = at;
+        else
+            Log::Warning("config/trip.json: \"carStart\" is " + it->dump() +
+                         ", not three numbers [x, y, z] near the road's start; using the default");
+    }
     return c;
 }
 
@@ -116,7 +131,14 @@ std::shared_ptr<Material> SkyMaterial(const char* name, const nlohmann::json& pr
     m->name = name;
     m->SetColor(GameManager::SKYBOX_COLOR_NAME, tint);
     for (auto it = props.begin(); it != props.end(); ++it) {
-        if (it->is_number()) m->SetFloat(it.key(), it->get<float>());
+        if (it->is_number()) {
+            float value = 0;
+            std::string problem;
+            if (Resources::ReadNumber(props, "config/trip.json", it.key().c_str(), -1000, 1000, value, problem))
+                m->SetFloat(it.key(), value);
+            else
+                Log::Warning(problem + "; left out");
+        }
         if (it->is_string())
             if (auto c = Color::FromHex(it->get<std::string>())) m->SetColor(it.key(), *c);
     }

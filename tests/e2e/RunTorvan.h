@@ -14,9 +14,9 @@ struct RunResult {
     std::string lastLine;
 };
 
-RunResult Torvan(const std::string& args, bool withStderr = true, const std::string& envPrefix = "") {
+// Runs a shell command line and keeps its output (add 2>&1 to keep stderr too).
+RunResult RunCommand(const std::string& cmd) {
     RunResult r;
-    const std::string cmd = envPrefix + std::string(TORVAN_BINARY) + " " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};
@@ -29,6 +29,10 @@ RunResult Torvan(const std::string& args, bool withStderr = true, const std::str
         r.lastLine = r.out.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
     }
     return r;
+}
+
+RunResult Torvan(const std::string& args, bool withStderr = true, const std::string& envPrefix = "") {
+    return RunCommand(envPrefix + std::string(TORVAN_BINARY) + " " + args + (withStderr ? " 2>&1" : " 2>/dev/null"));
 }
 
 }  // namespace

@@ -6,8 +6,12 @@
 #include <imgui_impl_sdl.h>
 #include <stb_image_write.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -24,6 +28,23 @@ Window* g_current = nullptr;
 constexpr float kCanvasWidth = 1920, kCanvasHeight = 1080;
 // Rebaking the font costs a few milliseconds; only do it when text would visibly blur or alias.
 constexpr float kFontRebakeRatio = 0.15f;
+
+// SDL drivers that draw nowhere a person can see.
+bool ShowsNothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+// SDL_VIDEODRIVER may name one driver or a comma-separated list to try in turn.
+bool AskedFor(std::string_view driver) {
+    const char* env = std::getenv("SDL_VIDEODRIVER");
+    std::string_view list = env ? env : "";
+    while (!list.empty()) {
+        const auto comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        if (name.size() == driver.size() && strncasecmp(name.data(), driver.data(), name.size()) == 0) return true;
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -42,6 +63,17 @@ Window::Window(Engine& engine) : engine_(engine) {}
 std::unique_ptr<Window> Window::Open(Engine& engine, const WindowOptions& options, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL could not start its video subsystem: ") + SDL_GetError();
+        return nullptr;
+    }
+    // With DISPLAY naming no X server SDL moves on through its drivers and can end on one that
+    // draws off screen: the game would play on in a window nobody sees. Such a driver is only
+    // right when asked for (screenshots and the render tests ask for offscreen).
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && ShowsNothing(driver) && !AskedFor(driver)) {
+        const char* display = std::getenv("DISPLAY");
+        error = std::string("no display could be opened") +
+                (display && *display ? std::string(" at DISPLAY=") + display : std::string()) + " (SDL fell back to its '" +
+                driver + "' driver, which shows nothing)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window(engine));
