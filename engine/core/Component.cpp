@@ -32,6 +32,7 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     if (!gameObject_ || !gameObject_->activeInHierarchy() || !awoken_ || destroyed_) return;
+    Engine::CallbackScope scope(*gameObject_->engine_);
     if (enabled && !enabledCalled_) {
         enabledCalled_ = true;
         OnEnable();
@@ -47,6 +48,7 @@ Coroutine Component::StartCoroutine(Routine routine) {
         Log::Warning("Coroutine couldn't be started because the game object '" + name() + "' is inactive");
         return {};
     }
+    Engine::CallbackScope scope(*gameObject_->engine_);
     return gameObject_->engine_->scheduler().Start(this, std::move(routine));
 }
 

@@ -20,7 +20,10 @@ detail::RefFixups* detail::RefFixups::current = nullptr;
 
 namespace {
 
-Engine* g_current = nullptr;
+// Every engine alive, oldest first, and those running callbacks, innermost last. Tests and tools
+// keep several alive at once and drop them in any order.
+std::vector<Engine*> g_live;
+std::vector<Engine*> g_running;
 constexpr double kTimeSlack = 1e-9;
 constexpr int kAsyncLoadFrames = 3;
 
@@ -40,8 +43,7 @@ public:
 Engine::Engine() : Engine(Options{}) {}
 
 Engine::Engine(Options options) : options_(std::move(options)), scheduler_(time_), random_(options_.seed) {
-    previous_ = g_current;
-    g_current = this;
+    g_live.push_back(this);
     startedAt_ = std::chrono::steady_clock::now();
     prefs_ = std::make_unique<PreferenceStore>(options_.dataDir);
     scenes_.push_back(std::unique_ptr<Scene>(new Scene(this, "DontDestroyOnLoad", -1)));
@@ -54,20 +56,36 @@ Engine::Engine(Options options) : options_(std::move(options)), scheduler_(time_
 
 Engine::~Engine() {
     // Tear down like an unload so OnDisable/OnDestroy run while everything they touch exists.
-    g_current = this;
-    for (auto& s : scenes_) {
-        for (GameObject* root : s->GetRootGameObjects()) DestroyNow(root);
+    {
+        CallbackScope scope(*this);
+        for (auto& s : scenes_) {
+            for (GameObject* root : s->GetRootGameObjects()) DestroyNow(root);
+        }
     }
-    EraseTornDown();
+    g_running.push_back(this);
     objects_.clear();  // templates too, while the systems they may be registered with exist
     systems_.clear();
     while (!ownedSystems_.empty()) ownedSystems_.pop_back();  // last made, first gone
     assets_.clear();
     prefs_.reset();
-    g_current = previous_;
+    g_running.pop_back();
+    std::erase(g_live, this);
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+    if (!g_running.empty()) return g_running.back();
+    return g_live.empty() ? nullptr : g_live.back();
+}
+
+Engine::CallbackScope::CallbackScope(Engine& engine) : engine_(engine) {
+    ++engine_.callbackDepth_;
+    g_running.push_back(&engine_);
+}
+
+Engine::CallbackScope::~CallbackScope() {
+    g_running.pop_back();
+    if (--engine_.callbackDepth_ == 0 && engine_.tornDown_) engine_.EraseTornDown();
+}
 
 std::string Engine::AssetPath(const std::string& relative) const {
     return (options_.assetDir.empty() ? DefaultAssetDirectory() : options_.assetDir) + "/" + relative;
@@ -92,8 +110,15 @@ void Engine::Simulate(double seconds) {
 }
 
 void Engine::Frame(double unscaledDelta) {
-    Engine* outer = g_current;
-    g_current = this;
+    {
+        CallbackScope scope(*this);
+        RunFrameCallbacks(unscaledDelta);
+    }
+    FlushDestroyed();
+    SwitchScenes();
+}
+
+void Engine::RunFrameCallbacks(double unscaledDelta) {
     TimeState& t = time_;
     t.frameCount += 1;
     t.unscaledDeltaTime = unscaledDelta;
@@ -131,14 +156,21 @@ void Engine::Frame(double unscaledDelta) {
             else if (auto* c = dynamic_cast<Component*>(o)) Destroy(c);
         }
     }
-    FlushDestroyed();
-    SwitchScenes();
-    g_current = outer ? outer : this;
 }
 
 void Engine::RunStarts() {
-    // A Start may enable more components; they start in this same pass.
-    for (int guard = 0; !startQueue_.empty() && guard < 64; ++guard) {
+    // A Start may enable more components; they start in this same pass, up to a bound that only
+    // a runaway chain (each Start making the next) reaches. What is left starts next frame.
+    constexpr int kStartRounds = 64;
+    for (int round = 0; !startQueue_.empty(); ++round) {
+        if (round == kStartRounds) {
+            std::string first;
+            if (auto* c = static_cast<Component*>(Object::Resolve(startQueue_.front())))
+                first = " (the first on '" + c->name() + "')";
+            Log::Error("Starts kept enabling more components for " + std::to_string(kStartRounds) +
+                       " rounds in one frame; the rest start next frame" + first);
+            return;
+        }
         std::vector<ObjectHandle> queue;
         queue.swap(startQueue_);
         for (ObjectHandle h : queue) {
@@ -255,6 +287,7 @@ GameObject* Engine::Instantiate(const GameObject* original, Transform* parent, b
         Log::Error("Instantiate: the object to copy is null");
         return nullptr;
     }
+    CallbackScope scope(*this);
     Scene& scene = parent ? *parent->gameObject()->scene_ : *active_;
     std::vector<std::pair<ObjectHandle, ObjectHandle>> remap;
     Fixups fixups;
@@ -318,13 +351,27 @@ void Engine::Destroy(Component* component, float delaySeconds) {
 }
 
 void Engine::DestroyImmediate(GameObject* object) {
-    if (!object) return;
-    DestroyNow(object);
-    EraseTornDown();
+    if (!object || object->pendingDestroyDone_) return;
+    CallbackScope scope(*this);
+    std::vector<GameObject*> torn;
+    DestroyNow(object, &torn);
+    // Gone for everyone at once, as if freed, though the memory waits for the scope to close.
+    for (GameObject* g : torn) {
+        for (auto& c : g->components_) c->Retire();
+        g->Retire();
+    }
 }
 
 void Engine::FlushDestroyed() {
     if (destroyQueue_.empty()) return;
+    {
+        CallbackScope scope(*this);
+        TearDownQueued();
+    }  // frees them, unless a walk further out still holds them
+    for (EngineSystem* s : systems_) s->ObjectsDestroyed();
+}
+
+void Engine::TearDownQueued() {
     // OnDestroy may destroy more; keep going until the queue is dry.
     while (!destroyQueue_.empty()) {
         std::vector<ObjectHandle> queue;
@@ -339,13 +386,14 @@ void Engine::FlushDestroyed() {
         if (destroyQueue_.empty())
             for (EngineSystem* s : systems_) s->ObjectsTornDown();
     }
-    EraseTornDown();
-    for (EngineSystem* s : systems_) s->ObjectsDestroyed();
 }
 
-void Engine::DestroyNow(GameObject* object) {
+void Engine::DestroyNow(GameObject* object, std::vector<GameObject*>* torn) {
     if (object->pendingDestroyDone_) return;
-    std::vector<GameObject*> tree;
+    CallbackScope scope(*this);
+    tornDown_ = true;
+    std::vector<GameObject*> local;
+    std::vector<GameObject*>& tree = torn ? *torn : local;
     std::vector<GameObject*> stack{object};
     while (!stack.empty()) {
         GameObject* g = stack.back();
@@ -391,6 +439,7 @@ void Engine::DestroyComponentNow(Component* c) {
 }
 
 void Engine::EraseTornDown() {
+    tornDown_ = false;
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->pendingDestroyDone_; });
 }
 
@@ -474,11 +523,15 @@ void Engine::SwitchScenes() {
 }
 
 void Engine::UnloadScene(Scene* scene) {
-    for (GameObject* root : scene->GetRootGameObjects()) DestroyNow(root);
-    // Templates are not roots of play but belong to the scene all the same.
-    for (auto& o : objects_)
-        if (o->scene_ == scene && !o->pendingDestroyDone_ && !o->transform_->parent_) DestroyNow(o.get());
-    EraseTornDown();
+    {
+        CallbackScope scope(*this);
+        for (GameObject* root : scene->GetRootGameObjects()) DestroyNow(root);
+        // Templates are not roots of play but belong to the scene all the same.
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            GameObject* o = objects_[i].get();
+            if (o->scene_ == scene && !o->pendingDestroyDone_ && !o->transform_->parent_) DestroyNow(o);
+        }
+    }
     scene->loaded_ = false;
     if (active_ == scene) active_ = nullptr;
     std::erase_if(scenes_, [scene](auto& s) { return s.get() == scene; });
@@ -491,6 +544,7 @@ Scene* Engine::BuildScene(int buildIndex) {
     active_ = s;
     s->loading_ = true;
     s->loaded_ = true;
+    CallbackScope scope(*this);
     if (entry.builder) entry.builder(*s);
     FinishLoading(*s);
     return s;
@@ -502,6 +556,7 @@ Scene& Engine::CreateScene(std::string name, const SceneBuilder& build) {
     active_ = s;
     s->loading_ = true;
     s->loaded_ = true;
+    CallbackScope scope(*this);
     if (build) build(*s);
     FinishLoading(*s);
     return *s;
@@ -538,6 +593,7 @@ std::vector<Scene*> Engine::loadedScenes() const {
 // Application events.
 
 void Engine::Broadcast(const std::function<void(Component&)>& call) {
+    CallbackScope scope(*this);
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         GameObject* o = objects_[i].get();
         if (!Playable(o) || !o->activeInHierarchy_) continue;

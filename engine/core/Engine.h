@@ -69,8 +69,24 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    /// The engine the static facades use: the most recently made one still alive.
+    /// The engine the static facades use: the one running callbacks (a frame, a scene build, a
+    /// teardown) if any, else the most recently made one still alive; null when none is.
     static Engine* Current();
+
+    /// Open while the engine walks its objects or runs their callbacks. Inside one, an object
+    /// destroyed at once is torn down at once (OnDisable, OnDestroy, references read null) but
+    /// freed only when the outermost scope closes, so no walk or callback on the stack is left
+    /// holding freed memory. The engine also routes the static facades to itself meanwhile.
+    class CallbackScope {
+    public:
+        explicit CallbackScope(Engine& engine);
+        ~CallbackScope();
+        CallbackScope(const CallbackScope&) = delete;
+        CallbackScope& operator=(const CallbackScope&) = delete;
+
+    private:
+        Engine& engine_;
+    };
 
     /// Runs one frame; the unscaled delta is the simulated frame time unless given.
     /// Order: systems' BeginFrame → pending Starts → fixed steps (FixedUpdate, physics,
@@ -126,6 +142,8 @@ public:
     GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
     void Destroy(GameObject* object, float delaySeconds = 0);
     void Destroy(Component* component, float delaySeconds = 0);
+    /// Tears the object and its children down now. Called from inside a callback, their memory
+    /// lives on until the engine is done walking (see CallbackScope).
     void DestroyImmediate(GameObject* object);
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     template <class T>
@@ -149,12 +167,14 @@ public:
     void AdoptIntoScene(GameObject* object, Scene* scene, bool prefab);
 
 private:
+    void RunFrameCallbacks(double unscaledDelta);
     void RunStarts();
     void RunFixedSteps();
     template <class F>
     void ForEachLiveComponent(F&& f);
     void FlushDestroyed();
-    void DestroyNow(GameObject* object);
+    void TearDownQueued();
+    void DestroyNow(GameObject* object, std::vector<GameObject*>* torn = nullptr);
     void DestroyComponentNow(Component* component);
     void SwitchScenes();
     void UnloadScene(Scene* scene);
@@ -194,7 +214,8 @@ private:
     std::map<std::string, std::unique_ptr<ScriptableObject>, std::less<>> assets_;
     bool quitRequested_ = false;
     bool hasFocus_ = true;
-    Engine* previous_ = nullptr;
+    int callbackDepth_ = 0;
+    bool tornDown_ = false;  // objects wait in objects_ to be freed
     std::chrono::steady_clock::time_point startedAt_;
 };
 

@@ -34,6 +34,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, Component::CloneFn
     c->clone_ = clone;
     components_.push_back(std::move(component));
     if (!CanWake()) return;
+    Engine::CallbackScope scope(*engine_);
     c->awoken_ = true;
     c->Awake();
     if (c->enabled_ && activeInHierarchy_ && !c->destroyed_ && !c->enabledCalled_) {
@@ -54,6 +55,7 @@ void GameObject::RecomputeActive() {
     const bool parentActive = p ? p->gameObject()->activeInHierarchy_ : true;
     const bool now = !isPrefab_ && !pendingDestroyDone_ && activeSelf_ && parentActive;
     if (now == activeInHierarchy_) return;
+    Engine::CallbackScope scope(*engine_);
     if (now) {
         activeInHierarchy_ = true;
         if (CanWake() && !WakeComponents()) return;

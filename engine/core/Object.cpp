@@ -44,12 +44,18 @@ Object::Object(const Object&) : Object() {}
 
 Object::~Object() {
     auto& t = TheTable();
-    Slot& slot = t.slots[handle_.index];
+    Retire();
+    t.freeSlots.push_back(handle_.index);
+    --t.live;
+}
+
+void Object::Retire() {
+    if (retired_) return;
+    retired_ = true;
+    Slot& slot = TheTable().slots[handle_.index];
     assert(slot.object == this);
     slot.object = nullptr;
     ++slot.generation;
-    t.freeSlots.push_back(handle_.index);
-    --t.live;
 }
 
 Object* Object::Resolve(ObjectHandle handle) {

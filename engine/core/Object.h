@@ -30,7 +30,13 @@ public:
     static std::size_t LiveObjectCount();
 
 private:
+    friend class Engine;
+    /// Makes every handle to the object read null now, ahead of freeing it; the slot is reused
+    /// only once the object is really gone.
+    void Retire();
+
     ObjectHandle handle_;
+    bool retired_ = false;
 };
 
 }  // namespace torvan

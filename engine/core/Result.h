@@ -5,6 +5,12 @@
 
 namespace torvan {
 
+namespace detail {
+/// Reading the value of a failed result is a bug in the caller, never a data error: it logs the
+/// failure's message and stops the program rather than read a value that is not there.
+[[noreturn]] void ReadOfFailedResult(const std::string& error);
+}  // namespace detail
+
 /// A value, or the message saying why there is none. Used where files and data can be wrong.
 template <class T>
 class Result {
@@ -14,8 +20,15 @@ public:
 
     bool ok() const { return value_.has_value(); }
     explicit operator bool() const { return ok(); }
-    const T& value() const { return *value_; }
-    T& value() { return *value_; }
+    /// Only for a result that is ok(); asking a failed one stops the program with its message.
+    const T& value() const {
+        if (!value_) detail::ReadOfFailedResult(error_);
+        return *value_;
+    }
+    T& value() {
+        if (!value_) detail::ReadOfFailedResult(error_);
+        return *value_;
+    }
     const std::string& error() const { return error_; }
 
 private:
