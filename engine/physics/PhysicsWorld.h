@@ -97,6 +97,11 @@ public:
     /// Brings Bullet up to date with every transform moved since the last step. Queries only
     /// catch up with components enabled or disabled meanwhile, as stepping does the rest.
     void SyncTransforms();
+    /// Moves the world by -offset with the scene: catches up with what scripts moved, lets
+    /// `moveTransforms` move the scene's transforms by -offset, then moves every Bullet object,
+    /// its broadphase box and the contact points with them, keeping velocities, sleep and the
+    /// touching pairs. Not while stepping. WorldOrigin calls it.
+    void ShiftOrigin(const Vector3& offset, const std::function<void()>& moveTransforms);
 
     /// Fixed steps taken so far.
     int64_t stepCount() const { return stepCount_; }

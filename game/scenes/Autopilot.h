@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/WorldOrigin.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
@@ -25,7 +26,7 @@ class Text;
 /// gets in again. Once the gasoline can is empty it stops at the next roadside pump instead and
 /// carries the nozzle to the fuel cap, while the cash lasts. A step that takes too long is given
 /// up with one log line, and the bot heads back to the car.
-class Autopilot : public Component {
+class Autopilot : public Component, public IOriginShiftHandler {
 public:
     /// The car's fluids, in the order the bot sees to them.
     enum class Fluid { Gasoline, EngineOil, Coolant };
@@ -92,6 +93,8 @@ public:
     void Awake() override;
     void OnDestroy() override;
     void Update() override;
+    /// Where it last saw the car moves with the world: the shift is no movement of the car's.
+    void OnOriginShift(const Vector3& offset) override { lastPosition_ -= offset; }
 
 private:
     // Where the hand goes for one reach, in the car's frame: the point, the body's heading there

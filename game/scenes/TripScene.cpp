@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Routine.h"
+#include "engine/core/WorldOrigin.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -483,7 +484,8 @@ nlohmann::json TripReport() {
                              {"night", gm->IsNightMode}};
     if (GameObject* car = gm->PlayerCar.Get()) {
         if (auto* recorder = car->GetComponent<CheckWrongDirection>()) report["trip_distance_m"] = recorder->totalDistance;
-        report["car_z_m"] = car->transform()->position().z;
+        // Along the road from where the trip began, whatever the world's origin is now.
+        report["car_z_m"] = WorldOrigin::Current().TruePosition(car->transform()->position()).z;
     }
     if (CarController* controller = GameManager::Dravo_CarController.Get()) {
         report["speed_kmh"] = controller->speed();

@@ -1,15 +1,18 @@
 #pragma once
 #include "engine/core/GameObject.h"
+#include "engine/core/WorldOrigin.h"
 #include "engine/math/Vector3.h"
 
 namespace torvan {
 
 /// On the player's car: records the distance driven, each physics step, into the trip and the
 /// profile, and offers the looking-at test behind the wrong-direction warning.
-class CheckWrongDirection : public Component {
+class CheckWrongDirection : public Component, public IOriginShiftHandler {
 public:
     bool record = true;
-    float totalDistance = 0;  ///< metres driven this trip
+    /// Metres driven this trip. Double: a float counting half-metre steps drifts by several per
+    /// cent once a long trip has gone a few thousand kilometres.
+    double totalDistance = 0;
 
     /// Whether `target` lies within `fieldOfView` degrees (full cone, in the test's own measure)
     /// of where `looker` faces.
@@ -17,6 +20,8 @@ public:
     void ToggleRecord() { record = !record; }
 
     void FixedUpdate() override;
+    /// The last position moves with the world, so a shift adds nothing to the distance.
+    void OnOriginShift(const Vector3& offset) override { lastPosition_ -= offset; }
 
 private:
     // Starts at the world origin, so a trip's first recorded step counts from there.

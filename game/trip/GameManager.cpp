@@ -1,5 +1,7 @@
 #include "game/trip/GameManager.h"
 
+#include <cmath>
+
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -84,6 +86,25 @@ void GameManager::SetNextPatchPosition(GameObject* entered) {
     NextPatchPosition_.z += PATCH_Z_OFFSET;
     PreviousPatch = entered;
     ++patchesRecycled;
+}
+
+void GameManager::LateUpdate() { KeepNearOrigin(); }
+
+void GameManager::KeepNearOrigin() {
+    const GameObject* car = PlayerCar.Get();
+    if (!car) return;
+    // Only along the road: the ground ends 200 m either side of it, and the road's centre line
+    // stays at x = 0, where the patches and the lane keeping expect it.
+    const float z = car->transform()->position().z;
+    if (std::abs(z) < ORIGIN_SHIFT_DISTANCE) return;
+    // Whole patches, so the patches and the next patch position stay whole metres, exactly.
+    const float patches = std::round(z / static_cast<float>(PATCH_Z_OFFSET));
+    WorldOrigin::Current().Shift(Vector3(0, 0, patches * static_cast<float>(PATCH_Z_OFFSET)));
+}
+
+void GameManager::OnOriginShift(const Vector3& offset) {
+    NextPatchPosition_ -= Vector3Int(static_cast<int>(std::lround(offset.x)), static_cast<int>(std::lround(offset.y)),
+                                     static_cast<int>(std::lround(offset.z)));
 }
 
 bool GameManager::OnDesertPatch() const {

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/WorldOrigin.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3Int.h"
 #include "engine/render/Light.h"
@@ -23,9 +24,9 @@ class ObjectPool;
 
 /// The trip scene's controller. Publishes the scene's shared objects in static slots that the
 /// other trip components read (the next trip scene's controller overwrites them, and a slot
-/// whose object is gone reads null), starts the trip, streams the endless road and runs the
-/// day-night cycle.
-class GameManager : public Component {
+/// whose object is gone reads null), starts the trip, streams the endless road, keeps the world
+/// near the origin as the car drives on, and runs the day-night cycle.
+class GameManager : public Component, public IOriginShiftHandler {
 public:
     static inline Ref<GameManager> Instance;
     static inline Ref<torvan::ObjectPool> ObjectPool;
@@ -42,6 +43,9 @@ public:
     static void ResetTripStatics();
 
     static constexpr int PATCH_Z_OFFSET = 3000;  ///< metres between recycled patch positions
+    /// Once the car is this far from the origin along the road, the world is moved back by
+    /// whole patches: positions then never need more than a fraction of a millimetre's steps.
+    static constexpr float ORIGIN_SHIFT_DISTANCE = PATCH_Z_OFFSET;
     static constexpr const char* SKYBOX_COLOR_NAME = "_Tint";
     static constexpr int DEFAULT_WEAPON = -1;
 
@@ -100,8 +104,11 @@ public:
     void SetPreviousPatch(GameObject* patch);
     /// Moves the patch left behind 3000 m further ahead; `entered` becomes the one behind next.
     void SetNextPatchPosition(GameObject* entered);
-    /// Where the next recycled patch goes (whole metres).
+    /// Where the next recycled patch goes (whole metres, in today's coordinates).
     Vector3Int NextPatchPosition() const { return NextPatchPosition_; }
+    /// Moves the world back by whole patches when the car has gone far enough along the road.
+    void KeepNearOrigin();
+    void OnOriginShift(const Vector3& offset) override;
 
     /// true: sleep ended the night, so day returns at once; false: (re)start the period timer.
     void DayNightCircle(bool isOnSleep);
@@ -120,6 +127,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void LateUpdate() override;
 
 private:
     Routine DayNightRoutine();

@@ -1,6 +1,8 @@
 #include "game/trip/SleepCutscene.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
@@ -15,15 +17,26 @@ void SleepCutscene::OnEnable() {
 
 void SleepCutscene::OnDisable() { fade = 0; }
 
+void SleepCutscene::OnOriginShift(const Vector3& offset) {
+    from_ -= offset;
+    // This object only carries the camera, which is placed in world coordinates: kept at the
+    // origin with the world, so the camera's local position stays small and exact.
+    Transform* self = transform();
+    std::vector<std::pair<Transform*, Vector3>> children;
+    for (int i = 0; i < self->childCount(); ++i) children.push_back({self->GetChild(i), self->GetChild(i)->position()});
+    self->SetPosition(Vector3::zero());
+    for (auto& [child, at] : children) child->SetPosition(at);
+}
+
 Routine SleepCutscene::Play() {
     const Transform* cam = sleepCamera.Get();
-    const Vector3 from = cam ? cam->position() : Vector3();
+    from_ = cam ? cam->position() : Vector3();
     const Vector3 back = cam ? cam->forward() * -1.5f + Vector3(0, 0.6f, 0) : Vector3();
     float t = 0;
     while (t < 1) {
         co_await NextFrame{};
         t = duration > 0 ? Mathf::Clamp01(t + Time::deltaTime() / duration) : 1.0f;
-        if (Transform* c = sleepCamera.Get()) c->SetPosition(from + back * (t * t * (3 - 2 * t)));
+        if (Transform* c = sleepCamera.Get()) c->SetPosition(from_ + back * (t * t * (3 - 2 * t)));
         // Dark in the middle of the night, light again towards morning.
         fade = std::sin(t * 3.14159265f);
     }

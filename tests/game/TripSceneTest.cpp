@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/WorldOrigin.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/physics/Rigidbody.h"
@@ -38,13 +39,15 @@ protected:
         torvan::testing::TakeTheWheel(engine, *input);
         ASSERT_TRUE(controller->canControl);
     }
-    // Puts the car down at z, still, facing along the road.
-    void Teleport(float z) {
-        car->transform()->SetPosition(Vector3(2, 0.3f, z));
+    // Puts the car down at z along the road from the trip's start, facing along it at 20 m/s.
+    void Teleport(double z) {
+        const double local = z - WorldOrigin::Current().offset().z;
+        car->transform()->SetPosition(Vector3(2, 0.3f, static_cast<float>(local)));
         car->transform()->SetRotation(Quaternion::identity());
         car->GetComponent<Rigidbody>()->SetVelocity(Vector3(0, 0, 20));
     }
-    float Z(GameObject* o) const { return o->transform()->position().z; }
+    // Along the road from the trip's start, wherever the world's origin has been moved to.
+    double Z(GameObject* o) const { return WorldOrigin::Current().TruePosition(o->transform()->position()).z; }
 
     Engine engine;
     ScriptedInputSource* input = nullptr;
@@ -67,9 +70,9 @@ TEST_F(TripSceneTest, StartingPatchOnlyArmsTheWarningThenPatchesLeapfrogAhead) {
 
     // Each crossing sends the patch behind 3000 m ahead of the last, to whole metres.
     struct Crossing {
-        float carZ;
+        double carZ;
         GameObject** moved;
-        float movedTo;
+        double movedTo;
     } crossings[] = {{3012, &patch1, 6000}, {6012, &patch2, 9000}, {9012, &patch1, 12000}, {12012, &patch2, 15000}};
     for (const Crossing& c : crossings) {
         Teleport(c.carZ);
@@ -108,7 +111,7 @@ TEST_F(TripSceneTest, DistanceCountsOnlyWhileDrivingAndReachesTheProfile) {
     auto* recorder = car->GetComponent<CheckWrongDirection>();
     input->SetDriving(1, 0, 0, false);
     engine.Simulate(3.0);
-    const float trip0 = recorder->totalDistance;
+    const double trip0 = recorder->totalDistance;
     const float profile0 = GameData::Instance()->DistanceTravelled();
     const Vector3 from = car->transform()->position();
     while (Vector3::Distance(car->transform()->position(), from) < 100) engine.Frame();
@@ -119,7 +122,7 @@ TEST_F(TripSceneTest, DistanceCountsOnlyWhileDrivingAndReachesTheProfile) {
     // Out of the car: it may roll on, but nothing more is counted.
     controller->canControl = false;
     input->SetDriving(0, 0, 0, false);
-    const float trip1 = recorder->totalDistance;
+    const double trip1 = recorder->totalDistance;
     const float profile1 = GameData::Instance()->DistanceTravelled();
     engine.Simulate(120);
     EXPECT_EQ(recorder->totalDistance, trip1);
