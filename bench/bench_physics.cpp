@@ -211,6 +211,7 @@ void BM_PhysicsStepResting(benchmark::State& state) {
         static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps);
     state.counters["collision_stays_per_step"] = static_cast<double>(s.collisionCallbacks) / steps;
     state.counters["trigger_stays_per_step"] = static_cast<double>(s.triggerCallbacks) / steps;
+    state.counters["trigger_pairs_left_untested"] = world.restingTriggerPairs();
 }
 
 /// A ray down the road that hits a post, and one that hits nothing but the ground far away.

@@ -437,6 +437,7 @@ void PhysicsWorld::SyncPoses() {
             c->childPosition_ = local;
             c->childRotation_ = rot;
             owner->compound_->updateChildTransform(c->childIndex_, ToBt(local, rot), true);
+            ++owner->shapeRevision_;
             world_->updateSingleAabb(owner->body_.get());
             owner->body_->activate();
         }
@@ -459,6 +460,5 @@ void PhysicsWorld::WakeAround(const btVector3& aabbMin, const btVector3& aabbMax
     WakeCallback wake;
     broadphase_->aabbTest(aabbMin, aabbMax, wake);
 }
-
 
 }  // namespace torvan

@@ -166,7 +166,8 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     world_->rayTest(cast.from, cast.to, cb);
     const RayCallback::Hit& h = cb.nearest;
     if (!h.collider) return false;
-    if (hit) *hit = MakeHit(h.collider, cast.from.lerp(cast.to, h.fraction), h.normal, h.fraction * cast.length);
+    if (hit)
+        *hit = MakeHit(h.collider, cast.from.lerp(cast.to, h.fraction), h.normal, h.fraction * cast.length);
     return true;
 }
 

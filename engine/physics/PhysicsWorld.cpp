@@ -13,6 +13,7 @@
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ContactTracker.h"
+#include "engine/physics/PhysicsDispatcher.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace torvan {
@@ -43,7 +44,7 @@ private:
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    dispatcher_ = std::make_unique<PhysicsDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -309,6 +310,14 @@ int PhysicsWorld::LayerOf(const btCollisionObject* object) {
     if (object->getUserIndex() == kBodyObject) return static_cast<const Rigidbody*>(p)->gameObject()->layer;
     return static_cast<const Collider*>(p)->gameObject()->layer;
 }
+
+uint32_t PhysicsWorld::ShapeRevisionOf(const btCollisionObject* object) {
+    void* p = object->getUserPointer();
+    if (!p || object->getUserIndex() != kBodyObject) return 0;
+    return static_cast<const Rigidbody*>(p)->shapeRevision_;
+}
+
+int PhysicsWorld::restingTriggerPairs() const { return dispatcher_->restingTriggerPairs(); }
 
 bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const {
     void* pa = a->getUserPointer();

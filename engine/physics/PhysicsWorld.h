@@ -20,6 +20,7 @@ namespace torvan {
 class CharacterController;
 class Collider;
 class ContactTracker;
+class PhysicsDispatcher;
 class Rigidbody;
 
 /// One engine's Bullet world. It steps exactly once per fixed step with the fixed delta and no
@@ -137,6 +138,11 @@ public:
     static Rigidbody* BodyOf(const Collider* collider);
     /// The layer a Bullet object is filtered by: its Rigidbody's object's for a body.
     static int LayerOf(const btCollisionObject* object);
+    /// Changes whenever a body's compound moves a part without the body being rebuilt; 0 for
+    /// every other object, whose shape only changes with a new Bullet object.
+    static uint32_t ShapeRevisionOf(const btCollisionObject* object);
+    /// Pairs with a trigger on one side that the last step found unchanged and did not test again.
+    int restingTriggerPairs() const;
 
 private:
     struct Hook {
@@ -161,7 +167,7 @@ private:
 
     Engine& engine_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
-    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<PhysicsDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;

@@ -127,6 +127,7 @@ private:
         Vector3 gravityVector;
     } built_;
     uint64_t syncedStamp_ = 0;
+    uint32_t shapeRevision_ = 0;  // bumped when a part moves within the compound
     std::optional<Vector3> movePosition_;
     std::optional<Quaternion> moveRotation_;
     bool moveApplied_ = false;     // a MovePosition/MoveRotation went into this step

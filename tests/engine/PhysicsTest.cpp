@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -498,6 +499,111 @@ TEST(TriggerTest, ResizingAndMovingATriggerTakesEffect) {
     zone->transform()->SetPosition(Vector3(1, 0, 0));
     engine.Frame();
     EXPECT_EQ(log->Count("TriggerEnter"), 2) << "and back onto the ball";
+}
+
+TEST(TriggerTest, PairsAtRestStillSeeEveryChange) {
+    // Something rests in a trigger (or beside it) for four steps, so the pair is quiet, then one
+    // thing changes before step 5; the recorder must hear exactly what a fresh test would find.
+    struct Built {
+        Recorder* log;
+        std::function<void()> change;
+    };
+    struct Case {
+        const char* name;
+        std::function<Built()> build;
+        std::vector<std::string> expected;  // over steps 1..7
+    };
+    auto zone = [] {
+        return MakeBox("Zone", Vector3::zero(), Vector3(2, 2, 2), true)->AddComponent<Recorder>();
+    };
+    auto stays = [](const std::string& other, int enter) {
+        auto s = Sequence("Trigger", other, enter, 8);
+        s.pop_back();
+        return s;
+    };
+    const Case cases[] = {
+        {"the body leaves",
+         [&] {
+             Recorder* log = zone();
+             GameObject* ball = MakeBall("Ball", Vector3::zero(), 0.5f, true);
+             return Built{log, [ball] { ball->transform()->SetPosition(Vector3(10, 0, 0)); }};
+         },
+         Sequence("Trigger", "Ball", 1, 5)},
+        {"the body is teleported in",
+         [&] {
+             Recorder* log = zone();
+             GameObject* ball = MakeBall("Ball", Vector3(10, 0, 0), 0.5f, true);
+             return Built{log, [ball] { ball->transform()->SetPosition(Vector3::zero()); }};
+         },
+         stays("Ball", 5)},
+        {"the body goes away and comes back between two steps",
+         [&] {
+             Recorder* log = zone();
+             GameObject* ball = MakeBall("Ball", Vector3::zero(), 0.5f, true);
+             return Built{log, [ball] {
+                              ball->transform()->SetPosition(Vector3(10, 0, 0));
+                              ball->transform()->SetPosition(Vector3::zero());
+                          }};
+         },
+         stays("Ball", 1)},
+        {"the body moves ten centimetres off the edge",
+         [&] {
+             Recorder* log = zone();
+             GameObject* ball = MakeBall("Ball", Vector3(1.45f, 0, 0), 0.5f, true);
+             return Built{log, [ball] { ball->transform()->SetPosition(Vector3(1.55f, 0, 0)); }};
+         },
+         Sequence("Trigger", "Ball", 1, 5)},
+        {"a part slides out while its body stands still",
+         [&] {
+             Recorder* log = zone();
+             // The cart's other part keeps its bounding box over the zone, so only the shapes
+             // can tell that the part left.
+             GameObject* cart = GameObject::Create("Cart");
+             GameObject* part = MakeBox("Part", Vector3::zero(), Vector3(0.5f, 0.5f, 0.5f));
+             part->transform()->SetParent(cart->transform(), true);
+             MakeBox("Anchor", Vector3(-3, 0, 0), Vector3(0.5f, 0.5f, 0.5f))
+                 ->transform()
+                 ->SetParent(cart->transform(), true);
+             cart->AddComponent<Rigidbody>()->isKinematic = true;
+             return Built{log, [part] { part->transform()->SetLocalPosition(Vector3(3, 0, 0)); }};
+         },
+         Sequence("Trigger", "Part", 1, 5)},
+        {"the trigger is moved off the body",
+         [&] {
+             Recorder* log = zone();
+             MakeBall("Ball", Vector3::zero(), 0.5f, true);
+             Transform* t = log->transform();
+             return Built{log, [t] { t->SetPosition(Vector3(0, 10, 0)); }};
+         },
+         Sequence("Trigger", "Ball", 1, 5)},
+        {"a trigger hanging on a kinematic body is lifted out of a solid box",
+         [&] {
+             MakeBox("Housing", Vector3::zero(), Vector3(0.8f, 1.8f, 1.2f));
+             GameObject* nozzle =
+                 MakeBox("Nozzle", Vector3(-0.47f, 0.3f, 0), Vector3(0.3f, 0.4f, 0.3f), true);
+             nozzle->AddComponent<Rigidbody>()->isKinematic = true;
+             Recorder* log = nozzle->AddComponent<Recorder>();
+             return Built{log, [nozzle] { nozzle->transform()->SetPosition(Vector3(-0.47f, 3, 0)); }};
+         },
+         Sequence("Trigger", "Housing", 1, 5)},
+        {"a body put to sleep inside stays inside",
+         [&] {
+             Physics::SetGravity(Vector3::zero());
+             Recorder* log = zone();
+             GameObject* ball = MakeBall("Ball", Vector3::zero(), 0.5f);
+             auto* rb = ball->GetComponent<Rigidbody>();
+             return Built{log, [rb] { rb->Sleep(); }};
+         },
+         stays("Ball", 1)},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        Built b = c.build();
+        engine.RunFrames(4);
+        b.change();
+        engine.RunFrames(3);
+        EXPECT_EQ(b.log->events, c.expected) << c.name;
+    }
 }
 
 TEST(TriggerTest, DestroyingAnObjectMidContactReportsExitToTheSurvivor) {
