@@ -174,6 +174,43 @@ void BM_PrefsSetToDisk(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsSetToDisk)->Arg(0)->Arg(1)->Iterations(150)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// How long Flush holds the game thread, and how often the values were on disk when it returned.
+// Arg 1: another connection holds the file's write lock throughout (a backup tool, an open
+// sqlite3 shell), so the writer waits on it and Flush must give up at its budget.
+void BM_PrefsFlush(benchmark::State& state) {
+    torvan::Log::SetQuiet(true);
+    TempDir dir;
+    torvan::PreferenceStore store(dir.Path());
+    const bool locked = state.range(0) != 0;
+    store.SetInt("Cash", 0);
+    store.Flush(std::chrono::seconds(10));
+    sqlite3* other = nullptr;
+    if (locked && (sqlite3_open(store.Path().c_str(), &other) != SQLITE_OK ||
+                   sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)) {
+        state.SkipWithError("cannot lock the store");
+        sqlite3_close(other);
+        return;
+    }
+    std::vector<double> samples;
+    int onDisk = 0;
+    int cash = 0;
+    for (auto _ : state) {
+        store.SetInt("Cash", ++cash);
+        const auto t0 = Clock::now();
+        onDisk += store.Flush() ? 1 : 0;
+        const double s = Seconds(Clock::now() - t0);
+        state.SetIterationTime(s);
+        samples.push_back(s);
+    }
+    state.counters["on_disk"] = static_cast<double>(onDisk) / static_cast<double>(samples.size());
+    if (other) {
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    ReportSpread(state, std::move(samples), "ms", 1e3);
+}
+BENCHMARK(BM_PrefsFlush)->Arg(0)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -163,6 +163,7 @@ enum class OpenOutcome { Ok, Damaged, Unusable, ReadOnly };
 struct OpenResult {
     OpenOutcome outcome = OpenOutcome::Ok;
     std::string reason;
+    int rc = SQLITE_OK;
     int systemErrno = 0;
 };
 
@@ -416,8 +417,21 @@ void PreferenceStore::Impl::Open(const std::string& dataDir) {
         }
         return;
     }
+    if (result.outcome == OpenOutcome::Unusable) {
+        StoreHealth why = Classify(result.rc, result.systemErrno);
+        if (why == StoreHealth::Failing && NearlyFull(dataDir)) why = StoreHealth::DiskFull;
+        if (why == StoreHealth::DiskFull) {
+            // Opening for writing wants room (the WAL index); reading the saved values does not.
+            readOnly = true;
+            health = StoreHealth::DiskFull;
+            const bool read = TryOpen(false).outcome == OpenOutcome::Ok;
+            if (!read) values.clear();
+            Log::Error("Cannot save to preference store " + path + ": the disk is full (" + result.reason + "); " +
+                       (read ? "playing on the values it holds" : "playing on defaults") + "; nothing is saved");
+            return;
+        }
+    }
     if (result.outcome != OpenOutcome::Ok) {
-        if (IsSpaceErrno(result.systemErrno)) health = StoreHealth::DiskFull;
         Log::Error("Cannot use preference store " + path + " (" + result.reason +
                    "); preferences are kept in memory only");
         path.clear();
@@ -471,7 +485,8 @@ OpenResult PreferenceStore::Impl::TryOpen(bool writable) {
     OpenResult result;
     auto fail = [&](int rc, std::string what) {
         result.outcome = IsDamage(rc) ? OpenOutcome::Damaged : OpenOutcome::Unusable;
-        if (!IsDamage(rc) && db) result.systemErrno = sqlite3_system_errno(db);
+        result.rc = rc;
+        if (!IsDamage(rc) && db) result.systemErrno = SystemErrno(db);
         if (writable && Classify(rc, result.systemErrno) == StoreHealth::ReadOnly) result.outcome = OpenOutcome::ReadOnly;
         result.reason = std::move(what);
         if (db) result.reason += std::string(": ") + sqlite3_errmsg(db);

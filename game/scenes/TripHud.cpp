@@ -17,6 +17,7 @@
 #include "game/hud/AutoHide.h"
 #include "game/hud/Cash.h"
 #include "game/hud/GUIManager.h"
+#include "game/hud/SaveNotice.h"
 #include "game/hud/TutorialOverlayView.h"
 #include "game/trip/CarController.h"
 #include "game/trip/GameManager.h"
@@ -436,6 +437,19 @@ void MakeSurvivalHud(Scene& scene, GameObject* hud, GUIManager& gui) {
     }
 }
 
+// A strip under the advice line that stays while progress can't be saved: unlike the banners
+// above it, this is not news of a moment but a state the player must keep in mind.
+void MakeSaveNotice(Scene& scene, GameObject* hud) {
+    GameObject* holder = Stretched(scene, "SaveNotice", hud);
+    auto* notice = holder->AddComponent<SaveNotice>();
+    GameObject* banner = Placed(scene, "SaveProblem", holder, Vector2(0.5f, 1), Vector2(0, -118), Vector2(960, 60));
+    Paint(banner, Color(0.55f, 0.12f, 0.08f, 0.92f), "rounded", false);
+    notice->text = Label(Stretched(scene, "SaveProblemText", banner, 8), "", 30, TextAnchor::MiddleCenter,
+                         Color::white(), true);
+    notice->banner = banner;
+    banner->SetActive(false);
+}
+
 }  // namespace
 
 void BuildTripHud(Scene& scene) {
@@ -446,6 +460,7 @@ void BuildTripHud(Scene& scene) {
     MakeTripPanel(scene, hud, *gui);
     MakeSurvivalHud(scene, hud, *gui);
     MakeOutOfFluidNotice(scene, hud, *gui);
+    MakeSaveNotice(scene, hud);
     MakeTutorialView(scene);
 }
 

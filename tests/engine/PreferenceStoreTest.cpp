@@ -737,8 +737,10 @@ public:
     FaultyDisk& operator=(const FaultyDisk&) = delete;
 
     /// From now on every write answers `rc`, with `systemErrno` as the OS's reason; 0 heals it.
-    void Fail(int rc, int systemErrno = 0) {
+    /// With `walIndexToo`, a WAL index can't be made either, as on a full disk.
+    void Fail(int rc, int systemErrno = 0, bool walIndexToo = false) {
         errno_ = systemErrno;
+        shm_ = walIndexToo;
         rc_ = rc;
     }
 
@@ -766,6 +768,11 @@ private:
         return Real(f)->pMethods->xWrite(Real(f), data, amount, offset);
     }
 
+    static int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** p) {
+        if (current_->shm_ && current_->rc_ != 0) return SQLITE_IOERR_SHMSIZE;
+        return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, p);
+    }
+
     static constexpr sqlite3_io_methods kMethods = {
         3,
         [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
@@ -780,9 +787,7 @@ private:
         [](sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); },
         [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); },
         [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); },
-        [](sqlite3_file* f, int r, int sz, int e, void volatile** p) {
-            return Real(f)->pMethods->xShmMap(Real(f), r, sz, e, p);
-        },
+        &ShmMap,
         [](sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); },
         [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); },
         [](sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); },
@@ -795,6 +800,7 @@ private:
     sqlite3_vfs vfs_{};
     std::atomic<int> rc_{0};
     std::atomic<int> errno_{0};
+    std::atomic<bool> shm_{false};
 };
 
 TEST_F(PreferenceStoreTest, AFailedCommitIsNotReportedAsSavedAndSaysWhy) {
@@ -842,6 +848,24 @@ TEST_F(PreferenceStoreTest, AFailedCommitIsNotReportedAsSavedAndSaysWhy) {
         RawDb raw(dir.File("prefs.sqlite3"));
         EXPECT_EQ(raw.Scalar("SELECT value FROM prefs WHERE key = 'Cash'"), "700");
     }
+}
+
+TEST_F(PreferenceStoreTest, AFullDiskAtOpenStillPlaysOnTheSavedValues) {
+    {
+        PreferenceStore store(dir_.Path());
+        store.SetInt("Cash", 900);
+    }
+    FaultyDisk disk;
+    disk.Fail(SQLITE_IOERR_WRITE, ENOSPC, true);
+    LogCapture log;
+    PreferenceStore store(dir_.Path());
+    EXPECT_EQ(store.Health(), StoreHealth::DiskFull);
+    EXPECT_EQ(store.SaveProblem(), "Progress can't be saved: the disk is full");
+    EXPECT_EQ(store.GetInt("Cash", 500), 900) << "not the defaults";
+    EXPECT_TRUE(log.Contains("the disk is full")) << (log.Lines().empty() ? "" : log.Lines().front());
+    EXPECT_TRUE(store.Flush()) << "nothing changed since it was read";
+    store.SetInt("Cash", 901);
+    EXPECT_FALSE(store.Flush(kDiskWait));
 }
 
 TEST_F(PreferenceStoreTest, FlushOnABusyDatabaseReturnsWithinItsWaitAndSaysNotYet) {
