@@ -11,7 +11,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Routine.h"
-#include "engine/core/WorldOrigin.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -485,7 +484,7 @@ nlohmann::json TripReport() {
     if (GameObject* car = gm->PlayerCar.Get()) {
         if (auto* recorder = car->GetComponent<CheckWrongDirection>()) report["trip_distance_m"] = recorder->totalDistance;
         // Along the road from where the trip began, whatever the world's origin is now.
-        report["car_z_m"] = WorldOrigin::Current().TruePosition(car->transform()->position()).z;
+        report["car_z_m"] = gm->TripPosition(car->transform()->position()).z;
     }
     if (CarController* controller = GameManager::Dravo_CarController.Get()) {
         report["speed_kmh"] = controller->speed();

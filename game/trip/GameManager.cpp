@@ -35,6 +35,7 @@ void GameManager::Awake() {
     AppRun::Begin();
     ResetTripStatics();
     Instance = this;
+    tripOrigin_ = WorldOrigin::Current().offset();
     IsNightMode = false;
     ObjectPool = GetComponent<torvan::ObjectPool>();
 
@@ -100,6 +101,11 @@ void GameManager::KeepNearOrigin() {
     // Whole patches, so the patches and the next patch position stay whole metres, exactly.
     const float patches = std::round(z / static_cast<float>(PATCH_Z_OFFSET));
     WorldOrigin::Current().Shift(Vector3(0, 0, patches * static_cast<float>(PATCH_Z_OFFSET)));
+}
+
+WorldPoint GameManager::TripPosition(const Vector3& position) const {
+    const WorldPoint p = WorldOrigin::Current().TruePosition(position);
+    return {p.x - tripOrigin_.x, p.y - tripOrigin_.y, p.z - tripOrigin_.z};
 }
 
 void GameManager::OnOriginShift(const Vector3& offset) {

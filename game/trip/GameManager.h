@@ -108,6 +108,9 @@ public:
     Vector3Int NextPatchPosition() const { return NextPatchPosition_; }
     /// Moves the world back by whole patches when the car has gone far enough along the road.
     void KeepNearOrigin();
+    /// Where a position of today's world lies in this trip's first coordinates, however far the
+    /// world has moved back since (an earlier trip of the same run may have moved it too).
+    WorldPoint TripPosition(const Vector3& position) const;
     void OnOriginShift(const Vector3& offset) override;
 
     /// true: sleep ended the night, so day returns at once; false: (re)start the period timer.
@@ -137,6 +140,7 @@ private:
     static Color ColorLerp(const Color& start, const Color& end, float t);
 
     Vector3Int NextPatchPosition_;
+    WorldPoint tripOrigin_;  ///< the world's offset when this trip began
     Coroutine fogRoutine_;
     Coroutine skyboxRoutine_;
     Coroutine skyboxColorRoutine_;

@@ -95,6 +95,10 @@ protected:
         parked->transform()->SetPosition(kFar + Vector3(7, 0, 7));
         parkedLift = parked->AddComponent<Lift>();
         parked->SetActive(false);
+        folder = GameObject::Create("Rig");  // nothing on it: it only groups the eye
+        eye = GameObject::Create("Eye");
+        eye->transform()->SetParent(folder->transform());
+        eye->transform()->SetPosition(kFar + Vector3(0, 3, -8));
         prefab = engine.activeScene().CreatePrefab("Template");
         prefab->transform()->SetPosition(Vector3(1, 2, 3));
 
@@ -113,6 +117,8 @@ protected:
     GameObject* child = nullptr;
     GameObject* parked = nullptr;
     GameObject* prefab = nullptr;
+    GameObject* folder = nullptr;
+    GameObject* eye = nullptr;
     ContactCounter* crateContacts = nullptr;
     ContactCounter* ballContacts = nullptr;
     Lift* mover = nullptr;
@@ -138,7 +144,7 @@ TEST_F(WorldOriginTest, EverythingMovesBackTogetherAndNothingFeelsIt) {
         Vector3 position;
     };
     std::vector<Seen> before;
-    for (GameObject* o : {crate, ball, flyer, lift, child, parked}) before.push_back({o, o->transform()->position()});
+    for (GameObject* o : {crate, ball, flyer, lift, child, parked, eye}) before.push_back({o, o->transform()->position()});
     const Vector3 velocity = flying->velocity();
     const Vector3 spin = flying->angularVelocity();
     const Vector3 liftStep = lift->transform()->position();
@@ -149,6 +155,9 @@ TEST_F(WorldOriginTest, EverythingMovesBackTogetherAndNothingFeelsIt) {
     for (const Seen& s : before) ExpectNear(s.object->transform()->position(), s.position - offset, 1e-3f, s.object->name);
     EXPECT_EQ(child->transform()->localPosition(), Vector3(0.5f, 1, 0)) << "children keep their place on the parent";
     EXPECT_EQ(prefab->transform()->position(), Vector3(1, 2, 3)) << "a template is not in the world";
+    // A folder stays put and what it holds moves, so that stays small in local terms too.
+    EXPECT_EQ(folder->transform()->position(), Vector3::zero());
+    EXPECT_EQ(eye->transform()->localPosition(), Vector3(0, 3, -8));
     EXPECT_EQ(flying->velocity(), velocity);
     EXPECT_EQ(flying->angularVelocity(), spin);
     EXPECT_TRUE(crateBody->IsSleeping()) << "nothing was woken";

@@ -11,6 +11,7 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/ChaseCamera.h"
+#include "game/hud/GUIManager.h"
 #include "game/profile/GameData.h"
 #include "game/scenes/Autopilot.h"
 #include "game/scenes/TripScene.h"
@@ -178,7 +179,6 @@ TEST(LongTripTest, ADriveTwoThousandKilometresOutIsTheDriveAtTheStart) {
     EXPECT_NEAR(far.botLaneOffset, near.botLaneOffset, 0.02f);
 }
 
-}  // namespace
 
 // The moment the world moves back: nothing in the trip notices. The odometer, the profile, the
 // car's speed and the camera behind it carry on from the frame before, and the road's next patch
@@ -238,3 +238,24 @@ TEST(LongTripTest, TheWorldMovingBackIsNotSeenByTheTrip) {
               3 * kPatch)
         << "the next patch goes on where the road does";
 }
+
+// A trip after one that moved the world back measures the road from its own start.
+TEST(LongTripTest, TheNextTripOfTheRunMeasuresTheRoadFromItsOwnStart) {
+    Engine engine;
+    engine.AddSceneToBuild(2, "Trip", [](Scene& s) { BuildTripScene(s, GameOptions{.noConsumption = true}); });
+    engine.LoadScene(2);
+    engine.RunFrames(2);
+    Transform* car = GameManager::Instance->PlayerCar->transform();
+    const float start = car->position().z;
+    car->SetPosition(car->position() + Vector3(0, 0, 3500));
+    engine.RunFrames(2);
+    ASSERT_EQ(WorldOrigin::Current().shiftCount(), 1);
+    EXPECT_NEAR(TripReport()["car_z_m"].get<double>(), start + 3500, 1.0);
+
+    GUIManager::Instance->OnRestart();
+    engine.RunFrames(2);
+    ASSERT_NE(GameManager::Instance->PlayerCar.Get(), nullptr);
+    EXPECT_NEAR(TripReport()["car_z_m"].get<double>(), start, 0.5) << "the new trip is at its start";
+}
+
+}  // namespace
