@@ -74,7 +74,8 @@ std::string FindAssets(const torvan::CommandLine& cl) {
 
 // Where the profile and the log live, ready to write, with the log opened there. A directory
 // the player named that can't be used stops the game (`ok` false, after one line); the default
-// one only costs the saving, which the game says.
+// one only costs the saving. It is still handed on then, so that the profile store finds it
+// unusable and the game tells the player on screen.
 std::string OpenDataDirectory(const torvan::CommandLine& cl, bool& ok) {
     ok = true;
     const std::string dir = torvan::ResolveDataDirectory(cl.dataDir);
@@ -89,7 +90,7 @@ std::string OpenDataDirectory(const torvan::CommandLine& cl, bool& ok) {
         torvan::Log::Warning("can't use the data directory '" + dir + "' (" + problem +
                              "); nothing will be saved this run (--data-dir DIR names another)");
     }
-    return {};
+    return dir;
 }
 
 // A windowed game is played, not replayed: each one gets its own world unless --seed fixes it.

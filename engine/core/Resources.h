@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -33,7 +34,8 @@ public:
     /// Drops every cached data asset (references to them read null afterwards).
     static void UnloadAll();
 
-    /// The file of a resource name as a line for the player should name it ("Pickables/Tent.json").
+    /// The file a resource name stands for, as messages name it: "Pickables/Tent" is
+    /// "Pickables/Tent.json".
     static std::string FileOf(std::string_view name);
     /// While Load<T> builds an asset: the file it came from, so T::FromJson can name it; else empty.
     static const std::string& Loading();
@@ -60,14 +62,16 @@ bool Resources::ReadNumber(const nlohmann::json& object, std::string_view file, 
     if (!object.is_object()) return true;
     auto it = object.find(key);
     if (it == object.end()) return true;
-    const bool whole = std::is_integral_v<T>;
+    constexpr bool whole = std::is_integral_v<T>;
     auto range = [&] {
         char text[96];
         std::snprintf(text, sizeof text, whole ? "a whole number from %.0f to %.0f" : "a number from %g to %g", lo, hi);
         return std::string(text);
     };
-    const bool number = whole ? (it->is_number_integer() || (it->is_number_float() && std::nearbyint(it->get<double>()) == it->get<double>()))
-                              : it->is_number();
+    // 3.0 counts as whole; 2.5 where a count belongs is a mistake, not something to round.
+    const bool number =
+        whole ? it->is_number_integer() || (it->is_number_float() && std::nearbyint(it->get<double>()) == it->get<double>())
+              : it->is_number();
     if (!number) {
         problem = std::string(file) + ": \"" + key + "\" is " + it->dump() + ", not " + range();
         return false;

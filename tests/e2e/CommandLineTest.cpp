@@ -36,6 +36,7 @@ TEST_F(CommandLineTest, HelpPrintsUsage) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("usage: torvan"), std::string::npos);
     EXPECT_NE(r.out.find("--data-dir"), std::string::npos);
+    EXPECT_NE(r.out.find("--assets DIR"), std::string::npos);
 }
 
 TEST_F(CommandLineTest, BadArgumentsSayWhyShowUsageAndExit2) {
@@ -116,6 +117,14 @@ TEST_F(CommandLineTest, AnUnusableDataDirectoryOrScreenshotPathIsRefusedUpFront)
         EXPECT_EQ(r.out.find("sim_seconds"), std::string::npos) << c.args << ": it ran anyway:\n" << r.out;
     }
     EXPECT_FALSE(std::filesystem::exists(dir + "/no")) << "a refused run leaves nothing behind";
+
+    // Nobody named the default one: the game plays, and says it can't save there.
+    RunResult fallback = Torvan("--headless --seconds 1", true,
+                                "HOME=" + dir + "/file env -u XDG_DATA_HOME -u TORVAN_DATA_DIR ");
+    EXPECT_EQ(fallback.exitCode, 0) << fallback.out;
+    EXPECT_NE(fallback.out.find("can't use the data directory '" + dir + "/file/.local/share/torvan'"), std::string::npos)
+        << fallback.out;
+    EXPECT_TRUE(nlohmann::json::parse(fallback.lastLine, nullptr, false).is_object()) << fallback.lastLine;
 }
 
 // A terminal closed under the game (SIGHUP) ends it like Ctrl+C or a kill: the run stops at the
