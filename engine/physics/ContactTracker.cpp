@@ -49,8 +49,7 @@ void ContactTracker::Collect(const btCollisionDispatcher& dispatcher) {
     points_.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* m =
-            const_cast<btCollisionDispatcher&>(dispatcher).getManifoldByIndexInternal(i);
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int points = m->getNumContacts();
         if (points == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
