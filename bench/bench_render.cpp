@@ -148,6 +148,8 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kWarmUpFrames = 300;  // the car up to speed, every mesh uploaded, every list grown
 constexpr int kMeasuredFrames = 600;
+// Rounds of the trip against the bare frame, and frames of each kind per round.
+constexpr int kRounds = 9, kBlock = 50;
 
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -236,6 +238,38 @@ std::unique_ptr<Window> OpenWindow(benchmark::State& state, Engine& engine) {
     return window;
 }
 
+// What leaving the 3D scene out means for the cameras: each clears to a colour and draws no layer.
+struct CameraLook {
+    Camera* camera;
+    CameraClearFlags clearFlags;
+    int cullingMask;
+};
+
+std::vector<CameraLook> CameraLooks(Engine& engine) {
+    std::vector<CameraLook> looks;
+    for (Camera* c : engine.System<RenderSystem>().cameras()) looks.push_back({c, c->clearFlags, c->cullingMask});
+    return looks;
+}
+
+void ShowWorld(Engine& engine, std::vector<CameraLook>& looks, bool world) {
+    // The scene may add a camera mid-drive (none does today); it starts with its own settings.
+    for (Camera* c : engine.System<RenderSystem>().cameras()) {
+        if (std::none_of(looks.begin(), looks.end(), [c](const CameraLook& l) { return l.camera == c; }))
+            looks.push_back({c, c->clearFlags, c->cullingMask});
+    }
+    for (const CameraLook& l : looks) {
+        l.camera->clearFlags = world ? l.clearFlags : CameraClearFlags::SolidColor;
+        l.camera->cullingMask = world ? l.cullingMask : 0;
+    }
+}
+
+void StartTrip(Engine& engine) {
+    // A player past the first trips: no tutorial dims the view.
+    GameData::Instance()->SetTutorialNumber(10);
+    engine.CreateScene(
+        "Trip", [](Scene& s) { BuildTripScene(s, GameOptions{.autopilot = true, .noConsumption = true}); });
+}
+
 // The trip with the autopilot at the wheel, its HUD drawn by the UI layer as in the game. The
 // bare reference is the same trip and HUD with the 3D scene left out: every camera clears to a
 // colour and draws no layer, so the difference between the two is what drawing the world costs.
@@ -245,24 +279,15 @@ void RunTrip(benchmark::State& state, bool world) {
     auto window = OpenWindow(state, engine);
     if (!window) return;
     UiWindowLayer ui(engine, *window);
-    // A player past the first trips: no tutorial dims the view.
-    GameData::Instance()->SetTutorialNumber(10);
-    engine.CreateScene(
-        "Trip", [](Scene& s) { BuildTripScene(s, GameOptions{.autopilot = true, .noConsumption = true}); });
-    auto strip = [&engine, world] {
-        if (world) return;
-        for (Camera* c : engine.System<RenderSystem>().cameras()) {
-            c->clearFlags = CameraClearFlags::SolidColor;
-            c->cullingMask = 0;
-        }
-    };
+    StartTrip(engine);
+    std::vector<CameraLook> looks = CameraLooks(engine);
     for (int i = 0; i < kWarmUpFrames; ++i) {
-        strip();
+        ShowWorld(engine, looks, world);
         window->PumpEvents();
         engine.Frame();
         window->Present();
     }
-    strip();
+    ShowWorld(engine, looks, world);
     FrameFigures f;
     f.ms.reserve(kMeasuredFrames);
     RunFrames(state, engine, *window, f);
@@ -274,6 +299,67 @@ BENCHMARK(BM_TripFrame)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benc
 
 void BM_BareFrame(benchmark::State& state) { RunTrip(state, false); }
 BENCHMARK(BM_BareFrame)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void MinMedianMax(benchmark::State& state, const std::string& name, std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    state.counters[name + "_min"] = v.front();
+    state.counters[name + "_median"] = v[v.size() / 2];
+    state.counters[name + "_max"] = v.back();
+}
+
+// The trip frame against the bare frame, robustly on a shared machine: one drive, the world shown
+// and left out in alternate frames, so both kinds of frame see the same load and the same stretch
+// of road. Each round gives each kind's median frame time and their ratio.
+void BM_TripAgainstBare(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    auto window = OpenWindow(state, engine);
+    if (!window) return;
+    UiWindowLayer ui(engine, *window);
+    StartTrip(engine);
+    std::vector<CameraLook> looks = CameraLooks(engine);
+    // Both kinds drawn before timing, so neither pays for a first draw (a shader compile).
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        ShowWorld(engine, looks, i % 2 == 0);
+        window->PumpEvents();
+        engine.Frame();
+        window->Present();
+    }
+    std::vector<double> trip, bare, ratio;
+    std::vector<double> ms[2];
+    for (auto _ : state) {
+        double total = 0;
+        ms[0].clear();
+        ms[1].clear();
+        for (int i = 0; i < 2 * kBlock; ++i) {
+            const int kind = i % 2;  // 0: the trip, 1: bare
+            ShowWorld(engine, looks, kind == 0);
+            const auto t0 = std::chrono::steady_clock::now();
+            Step(engine, *window);
+            ms[kind].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            total += ms[kind].back();
+        }
+        state.SetIterationTime(total / 1e3);
+        trip.push_back(Median(ms[0]));
+        bare.push_back(Median(ms[1]));
+        ratio.push_back(trip.back() / bare.back());
+    }
+    MinMedianMax(state, "trip_ms", trip);
+    MinMedianMax(state, "bare_ms", bare);
+    MinMedianMax(state, "trip_per_bare", ratio);
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    state.counters["cores"] = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus)
+                                                                             : std::thread::hardware_concurrency();
+    const char* lp = std::getenv("LP_NUM_THREADS");
+    state.counters["lp_threads"] = lp ? std::atof(lp) : 0;
+}
+BENCHMARK(BM_TripAgainstBare)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

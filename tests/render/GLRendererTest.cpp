@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Mathf.h"
 #include "engine/platform/sdl/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -282,6 +283,52 @@ TEST_F(GLRendererTest, TheSkyIsDrawnFromTheSkyboxMaterial) {
     const Pixel high = At(0.5f, 0.05f), low = At(0.5f, 0.95f);
     EXPECT_GT(high.b, high.r + 40) << high;
     EXPECT_GT(std::abs(high.b - low.b) + std::abs(high.r - low.r), 60) << high << " vs " << low;
+}
+
+// What the sky shows looking `degrees` above (negative: below) the horizon, with the fog off: the
+// zenith fading down into a paler horizon haze, then the haze into the ground colour within about
+// seven degrees below it.
+Color SkyAt(float degrees, const Color& zenith, const Color& ground) {
+    const Color horizon = zenith * 1.35f + Color::white() * 0.08f;
+    const float dy = std::sin(degrees * Mathf::Deg2Rad);
+    if (dy >= 0) return Color::Lerp(horizon, zenith, std::pow(dy, 0.45f));
+    return Color::Lerp(horizon, ground, std::clamp(-dy * 8, 0.0f, 1.0f));
+}
+
+TEST_F(GLRendererTest, TheSkyFadesFromTheZenithThroughTheHorizonIntoTheGround) {
+    const Color zenith(0.2f, 0.35f, 0.7f), ground(0.6f, 0.5f, 0.3f);
+    auto sky = std::make_shared<Material>("Skybox/Procedural");
+    sky->SetColor("_SkyTint", zenith);
+    sky->SetColor("_GroundColor", ground);
+    RenderSettings::SetSkybox(sky);
+    const float tanHalf = std::tan(camera->fieldOfView * 0.5f * Mathf::Deg2Rad);
+    struct Case {
+        float pitch;      // degrees down
+        float elevation;  // degrees above the horizon, up the middle of the view
+    };
+    for (const Case c : {Case{0, 12}, Case{0, 3}, Case{0, -3}, Case{0, -12}, Case{0, -25}, Case{20, 0.5f},
+                         Case{20, -3}, Case{20, -6}, Case{20, -12}, Case{20, -30}, Case{-30, 45}}) {
+        camera->transform()->SetEulerAngles({c.pitch, 0, 0});
+        Draw();
+        // The pixel row nearest that elevation, and the elevation its centre really looks at.
+        const float y = std::tan((c.elevation + c.pitch) * Mathf::Deg2Rad) / tanHalf;  // device units
+        ASSERT_LT(std::fabs(y), 1.0f);
+        const int pixelRow = std::clamp(static_cast<int>((0.5f - y * 0.5f) * height), 0, height - 1);
+        const float centre = 1 - 2 * (pixelRow + 0.5f) / height;
+        const float seen = std::atan(centre * tanHalf) / Mathf::Deg2Rad - c.pitch;
+        EXPECT_TRUE(Near(At(0.5f, (pixelRow + 0.5f) / height), SkyAt(seen, zenith, ground), 3))
+            << c.elevation << " degrees up, looking " << c.pitch << " degrees down";
+    }
+
+    // Looking down, the screen's edges see the horizon's haze on rows whose middle already sees
+    // the plain ground colour: the fade must not be cut off there.
+    camera->transform()->SetEulerAngles({20, 0, 0});
+    Draw();
+    const float row = 0.5f - std::tan(11 * Mathf::Deg2Rad) / tanHalf * 0.5f;  // 9 degrees down in the middle
+    EXPECT_TRUE(Near(At(0.5f, row), ground));
+    const Pixel edge = At(0.0f, row);
+    EXPECT_GT(std::abs(edge.r - ToPixel(ground).r) + std::abs(edge.b - ToPixel(ground).b), 6)
+        << edge << ": the fade towards the horizon is missing at the edge";
 }
 
 TEST_F(GLRendererTest, FrontFacesShowAndBackFacesAreCulled) {

@@ -165,10 +165,11 @@ void main() {
 )";
 
 // Where the sky's bands meet, degrees above the horizon: close together where the colour changes
-// fast (the haze just above the horizon, the ground blend just below), and the zenith and nadir
-// themselves, whose colours a view straight up or down must show exactly.
-constexpr float kSkyEdges[] = {-90, -30, -12, -6, -3, -1.5f, -0.5f, 0, 0.5f, 1.5f, 3, 5, 8, 12, 17, 24, 33, 45, 60,
-                               75,  90};
+// fast (the haze just above the horizon, the ground blend just below, up to where it ends), and
+// the zenith and nadir themselves, whose colours a view straight up or down must show exactly.
+// -7.18 is where the fade into the ground colour ends (the shader's d.y = -1/8).
+constexpr float kSkyEdges[] = {-90, -30, -12, -7.18f, -6, -3, -1.5f, -0.5f, 0, 0.5f, 1.5f, 3, 5, 8, 12, 17, 24, 33,
+                               45,  60,  75,  90};
 constexpr int kSkyColumns = 2;
 constexpr int kSkyMaxRows = static_cast<int>(std::size(kSkyEdges)) + 2;  // and the screen's two edges
 // Angular radius of the sun's glow: past it the glow adds less than a colour step.
@@ -240,6 +241,53 @@ Color SkyColor(const Material& m, std::string_view property, Color fallback) {
 float SkyFloat(const Material& m, std::string_view property, float fallback) {
     auto it = m.floats().find(property);
     return it == m.floats().end() ? fallback : it->second;
+}
+
+// The sky's three colours: overhead, at the horizon and below it.
+struct SkyColors {
+    Color zenith, horizon, ground;
+};
+
+SkyColors SkyColorsOf(const RenderSettingsState& settings) {
+    const Material& m = *settings.skybox;
+    const Color tint = SkyColor(m, "_Tint", Color::white());
+    const float exposure = SkyFloat(m, "_Exposure", 1);
+    SkyColors c;
+    c.zenith = SkyColor(m, "_SkyTint", Color(0.5f, 0.5f, 0.5f)) * tint * exposure;
+    c.ground = SkyColor(m, "_GroundColor", Color(0.37f, 0.35f, 0.34f)) * tint * exposure;
+    // The horizon is a paler haze of the sky, pulled towards the fog so distant ground melts into it.
+    c.horizon = c.zenith * 1.35f + tint * (0.08f * exposure);
+    // Below it the sky stands in for ground too far off to draw, which the fog has swallowed.
+    if (settings.fog) {
+        c.horizon = Color::Lerp(c.horizon, settings.fogColor, 0.5f);
+        c.ground = settings.fogColor;
+    }
+    return c;
+}
+
+// The lowest screen row (normalised device y) from which the sky must be drawn: every row below
+// looks further down than the sky shader's blend to the ground colour reaches (its
+// clamp(-d.y * 8.0)), so the ground colour alone, cleared in beforehand, is what the sky would
+// draw there. A software rasteriser pays for every pixel the sky covers, depth-tested or not,
+// and the ground hides most of the screen's lower half.
+float SkyFloorRow(const Vector3& right, const Vector3& up, const Vector3& forward, float tanHalf, float aspect) {
+    constexpr float kBlendedDown = 1.0f / 8;
+    if (tanHalf <= 0) return forward.y <= -kBlendedDown ? 1.0f : -1.0f;  // one direction everywhere
+    auto rowIsGround = [&](float y) {
+        for (float x : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}) {
+            const Vector3 d = (right * (x * tanHalf * aspect) + up * (y * tanHalf) + forward).normalized();
+            if (d.y > -kBlendedDown) return false;
+        }
+        return true;
+    };
+    // Up from the bottom while whole rows are ground. Below the horizon a lower row looks further
+    // down (for a camera pitched less than about 70 degrees down; past that, by less than a
+    // sample's height), so the rows between samples follow their neighbours.
+    constexpr int kSteps = 256;
+    int k = 0;
+    while (k <= kSteps && rowIsGround(-1 + 2.0f * static_cast<float>(k) / kSteps)) ++k;
+    if (k == 0) return -1;
+    return -1 + 2.0f * static_cast<float>(k - 1) / kSteps;
 }
 
 }  // namespace
@@ -460,7 +508,12 @@ void GLRenderer::Render() {
     const auto& settings = system_.settings();
     const bool sky = camera->clearFlags == CameraClearFlags::Skybox && settings.skybox;
     GLbitfield clear = GL_DEPTH_BUFFER_BIT;
-    if (camera->clearFlags == CameraClearFlags::SolidColor ||
+    if (sky) {
+        // The sky's colour far below the horizon, which it leaves to the clear (see DrawSky).
+        const Color ground = SkyColorsOf(settings).ground;
+        glClearColor(ground.r, ground.g, ground.b, 1);
+        clear |= GL_COLOR_BUFFER_BIT;
+    } else if (camera->clearFlags == CameraClearFlags::SolidColor ||
         (camera->clearFlags == CameraClearFlags::Skybox && !settings.skybox)) {
         const Color& c = camera->backgroundColor;
         glClearColor(c.r, c.g, c.b, 1);
@@ -638,18 +691,7 @@ void GLRenderer::DrawLines(const Camera& camera) {
 
 void GLRenderer::DrawSky(const Camera& camera, float aspect) {
     const Material& m = *system_.settings().skybox;
-    const Color tint = SkyColor(m, "_Tint", Color::white());
-    const float exposure = SkyFloat(m, "_Exposure", 1);
-    const Color zenith = SkyColor(m, "_SkyTint", Color(0.5f, 0.5f, 0.5f)) * tint * exposure;
-    Color ground = SkyColor(m, "_GroundColor", Color(0.37f, 0.35f, 0.34f)) * tint * exposure;
-    // The horizon is a paler haze of the sky, pulled towards the fog so distant ground melts into it.
-    Color horizon = zenith * 1.35f + tint * (0.08f * exposure);
-    const auto& settings = system_.settings();
-    // Below it the sky stands in for ground too far off to draw, which the fog has swallowed.
-    if (settings.fog) {
-        horizon = Color::Lerp(horizon, settings.fogColor, 0.5f);
-        ground = settings.fogColor;
-    }
+    const auto [zenith, horizon, ground] = SkyColorsOf(system_.settings());
 
     const Transform* t = camera.transform();
     const Vector3 right = t->right(), up = t->up(), forward = t->forward();
@@ -659,8 +701,9 @@ void GLRenderer::DrawSky(const Camera& camera, float aspect) {
     const Vector3 toSun = sun ? -sun->transform()->forward() : Vector3::down();
     const Color sunColor = sun ? sun->color * sun->intensity : Color::black();
 
-    // Band edges: the screen's bottom and top, and between them each listed elevation that is
-    // on screen, found up the middle of the view (the camera never rolls).
+    // Band edges: the lowest row that isn't all ground colour and the screen's top, and between
+    // them each listed elevation that is on screen, found up the middle of the view (the camera
+    // never rolls).
     std::array<float, kSkyMaxRows * (kSkyColumns + 1) * 2> corners{};
     int rows = 0;
     auto addRow = [&](float y) {
@@ -671,15 +714,18 @@ void GLRenderer::DrawSky(const Camera& camera, float aspect) {
         }
         ++rows;
     };
-    addRow(-1);
-    const float pitch = std::asin(std::clamp(forward.y, -1.0f, 1.0f));
-    for (float edge : kSkyEdges) {
-        const float off = edge * Mathf::Deg2Rad - pitch;
-        if (std::fabs(off) >= 89 * Mathf::Deg2Rad || tanHalf <= 0) continue;
-        const float y = std::tan(off) / tanHalf;
-        if (y > -1 && y < 1) addRow(y);
+    const float floor = SkyFloorRow(right, up, forward, tanHalf, aspect);
+    if (floor < 1) {
+        addRow(floor);
+        const float pitch = std::asin(std::clamp(forward.y, -1.0f, 1.0f));
+        for (float edge : kSkyEdges) {
+            const float off = edge * Mathf::Deg2Rad - pitch;
+            if (std::fabs(off) >= 89 * Mathf::Deg2Rad || tanHalf <= 0) continue;
+            const float y = std::tan(off) / tanHalf;
+            if (y > floor && y < 1) addRow(y);
+        }
+        addRow(1);
     }
-    addRow(1);
     glBindBuffer(GL_ARRAY_BUFFER, skyBuffer_);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(rows * (kSkyColumns + 1) * 2 * sizeof(float)),
                     corners.data());
@@ -692,9 +738,11 @@ void GLRenderer::DrawSky(const Camera& camera, float aspect) {
     SetVec3(sky_.ground, ground);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glBindVertexArray(skyVao_);
-    glDrawElements(GL_TRIANGLES, (rows - 1) * kSkyColumns * 6, GL_UNSIGNED_INT, nullptr);
-    ++stats_.sceneDrawCalls;
+    if (rows >= 2) {
+        glBindVertexArray(skyVao_);
+        glDrawElements(GL_TRIANGLES, (rows - 1) * kSkyColumns * 6, GL_UNSIGNED_INT, nullptr);
+        ++stats_.sceneDrawCalls;
+    }
 
     // The disc and its glow, when the sun is up and in front of the camera.
     const float depth = Vector3::Dot(toSun, forward);
