@@ -43,6 +43,8 @@ void Cash::Update() {
 }
 
 void CashUpdater::Update() {
+    // Nearly every frame has nothing in flight; the zone's rectangle is worth working out only then.
+    if (Cash::Flying().empty()) return;
     auto* zoneRect = GetComponent<RectTransform>();
     if (!zoneRect) return;
     const Rect zone = zoneRect->WorldRect();

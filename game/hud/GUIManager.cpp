@@ -9,6 +9,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/frontend/QuestManager.h"
 #include "game/player/Controller.h"
@@ -104,8 +105,10 @@ void GUIManager::HandleButtons(CarController* car) {
     Show(enterCarBtn, nearCar);
     Show(exitCarBtn, driving);
 
-    auto pressed = [](const char* name, const Ref<GameObject>& button) {
-        const bool press = Input::ConsumeButtonPress(name);
+    // Looked up once: finding the engine's input system is a search, and this runs every frame.
+    InputSystem& input = InputSystem::Get();
+    auto pressed = [&input](const char* name, const Ref<GameObject>& button) {
+        const bool press = input.ConsumeButtonPress(name);
         const GameObject* b = button.Get();
         return press && (!b || b->activeInHierarchy());
     };
@@ -113,10 +116,12 @@ void GUIManager::HandleButtons(CarController* car) {
     if (pressed("ExitCar", exitCarBtn) && driving) ExitCar();
     if (interactBtn && pressed("Interact", interactBtn)) OnInteract();
     if (dropBtn && pressed("Drop", dropBtn)) OnDrop();
-    if (Input::ConsumeButtonPress("Pause")) TogglePause();
-    if (!driving)
+    if (input.ConsumeButtonPress("Pause")) TogglePause();
+    if (!driving) {
+        static constexpr const char* kWeapons[] = {"Weapon0", "Weapon1", "Weapon2", "Weapon3", "Weapon4"};
         for (int i = 0; i < 5; ++i)
-            if (Input::ConsumeButtonPress("Weapon" + std::to_string(i))) SelectWeapon(i);
+            if (input.ConsumeButtonPress(kWeapons[i])) SelectWeapon(i);
+    }
 }
 
 void GUIManager::OfferQuests() {

@@ -7,6 +7,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
 #include "engine/math/Mathf.h"
 
 namespace torvan {
@@ -142,9 +143,10 @@ void TutorialOverlay::End() {
 }
 
 void TutorialOverlay::Update() {
-    if (Input::ConsumeButtonPress("TutorialNext") && ShowsNextButton()) Next();
-    if (Input::ConsumeButtonPress("TutorialClose")) Close();
-    if (Input::ConsumeButtonPress("TutorialTarget")) TapTarget();
+    InputSystem& input = InputSystem::Get();  // one search for the three presses
+    if (input.ConsumeButtonPress("TutorialNext") && ShowsNextButton()) Next();
+    if (input.ConsumeButtonPress("TutorialClose")) Close();
+    if (input.ConsumeButtonPress("TutorialTarget")) TapTarget();
     // Real time: the overlay also shows while the game is paused.
     const float step = fadeSeconds > 0 ? Time::unscaledDeltaTime() / fadeSeconds : 1.0f;
     opacity_ = Mathf::MoveTowards(opacity_, showing_ ? 1.0f : 0.0f, step);
