@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <string>
 #include <thread>
@@ -300,6 +301,12 @@ BENCHMARK(BM_TripFrame)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benc
 void BM_BareFrame(benchmark::State& state) { RunTrip(state, false); }
 BENCHMARK(BM_BareFrame)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -330,17 +337,21 @@ void BM_TripAgainstBare(benchmark::State& state) {
         engine.Frame();
         window->Present();
     }
-    std::vector<double> trip, bare, ratio;
-    std::vector<double> ms[2];
+    std::vector<double> trip, bare, ratio, tripCpu, bareCpu;
+    std::vector<double> ms[2], cpuMs[2];
     for (auto _ : state) {
         double total = 0;
-        ms[0].clear();
-        ms[1].clear();
+        for (int kind = 0; kind < 2; ++kind) {
+            ms[kind].clear();
+            cpuMs[kind].clear();
+        }
         for (int i = 0; i < 2 * kBlock; ++i) {
             const int kind = i % 2;  // 0: the trip, 1: bare
             ShowWorld(engine, looks, kind == 0);
             const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = ThreadCpuMs();
             Step(engine, *window);
+            cpuMs[kind].push_back(ThreadCpuMs() - c0);
             ms[kind].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             total += ms[kind].back();
         }
@@ -348,7 +359,13 @@ void BM_TripAgainstBare(benchmark::State& state) {
         trip.push_back(Median(ms[0]));
         bare.push_back(Median(ms[1]));
         ratio.push_back(trip.back() / bare.back());
+        tripCpu.push_back(Median(cpuMs[0]));
+        bareCpu.push_back(Median(cpuMs[1]));
     }
+    // The game's thread alone (the engine, the GL driver's front end, the HUD); the rest of a
+    // frame is the rasteriser's threads and the wait for them.
+    MinMedianMax(state, "trip_main_thread_ms", tripCpu);
+    MinMedianMax(state, "bare_main_thread_ms", bareCpu);
     MinMedianMax(state, "trip_ms", trip);
     MinMedianMax(state, "bare_ms", bare);
     MinMedianMax(state, "trip_per_bare", ratio);

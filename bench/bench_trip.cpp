@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -70,16 +71,29 @@ void MakeBareCar(Engine& engine) {
     input.SetDriving(0.5f, 0, 0.4f, false);
 }
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Speed {
+    double perWall;  // simulated seconds per second on the clock
+    double perCpu;   // per second this thread ran: what one core of its own would give
+};
+
 // Simulated seconds per real second for a minute of driving, from a fresh engine and scene (the
 // build and the first frames count, as they do for a balance run).
 template <class Build>
-double SpeedOf(Build build) {
+Speed SpeedOf(Build build) {
     constexpr double kSeconds = 60;
     Engine engine;
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ThreadCpuSeconds();
     build(engine);
     engine.Simulate(kSeconds);
-    return kSeconds / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = ThreadCpuSeconds() - c0;
+    return {kSeconds / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), kSeconds / cpu};
 }
 
 void MinMedianMax(benchmark::State& state, const char* name, std::vector<double> v) {
@@ -91,19 +105,24 @@ void MinMedianMax(benchmark::State& state, const char* name, std::vector<double>
 }
 
 // The autopilot's trip against the bare car, a minute of each in turn, so both see the same
-// machine load; the ratio of each pair says how many bare car frames one trip frame costs.
+// machine load; the ratio of each pair (in the thread's own CPU time, which other work on a
+// shared machine doesn't stretch) says how many bare car frames one trip frame costs.
 void BM_TripAutopilotSpeed(benchmark::State& state) {
     Log::SetQuiet(true);
-    std::vector<double> trip, bare, ratio;
+    std::vector<double> trip, tripCpu, bare, bareCpu, ratio;
     for (auto _ : state) {
-        const double b = SpeedOf(MakeBareCar);
-        const double t = SpeedOf([](Engine& e) { MakeTrip(e, true); });
-        bare.push_back(b);
-        trip.push_back(t);
-        ratio.push_back(b / t);
+        const Speed b = SpeedOf(MakeBareCar);
+        const Speed t = SpeedOf([](Engine& e) { MakeTrip(e, true); });
+        bare.push_back(b.perWall);
+        bareCpu.push_back(b.perCpu);
+        trip.push_back(t.perWall);
+        tripCpu.push_back(t.perCpu);
+        ratio.push_back(b.perCpu / t.perCpu);
     }
     MinMedianMax(state, "trip_sim_s_per_s", trip);
+    MinMedianMax(state, "trip_sim_s_per_cpu_s", tripCpu);
     MinMedianMax(state, "bare_sim_s_per_s", bare);
+    MinMedianMax(state, "bare_sim_s_per_cpu_s", bareCpu);
     MinMedianMax(state, "trip_cost_in_bare", ratio);
 }
 BENCHMARK(BM_TripAutopilotSpeed)->Unit(benchmark::kMillisecond)->Iterations(7);
