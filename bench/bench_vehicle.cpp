@@ -11,6 +11,7 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/vehicle/GroundSurface.h"
 #include "engine/vehicle/VehicleSetup.h"
 
 using namespace torvan;
@@ -18,17 +19,24 @@ using namespace torvan;
 namespace {
 
 /// A ground box and a running car on it, circling with the throttle half open so it stays on
-/// the box however long the benchmark runs.
+/// the box however long the benchmark runs. `sand` puts loose ground under the tyres, which
+/// each wheel then looks up every step.
 struct Road {
     Engine engine;
     VehicleController* car = nullptr;
 
-    Road() {
+    explicit Road(bool sand = false) {
         auto& input = InputSystem::Get().CreateSource<ScriptedInputSource>();
         engine.CreateScene("Road", [&](Scene& scene) {
             auto* ground = scene.CreateGameObject("Ground")->AddComponent<BoxCollider>();
             ground->size = Vector3(3000, 2, 3000);
             ground->center = Vector3(0, -1, 0);
+            if (sand) {
+                auto* surface = ground->gameObject()->AddComponent<GroundSurface>();
+                surface->grip = 0.65f;
+                surface->rollingResistance = 0.1f;
+                surface->speedResistance = 0.02f;
+            }
             car = VehicleSetup{}.Apply(*scene.CreateGameObject("Car"));
             car->engineRunningAtStart = true;
             car->canControl = true;
@@ -42,7 +50,7 @@ struct Road {
 /// the car costs.
 void BM_CarPhysicsStep(benchmark::State& state) {
     Log::SetQuiet(true);
-    Road road;
+    Road road(state.range(0) != 0);
     PhysicsWorld& world = PhysicsWorld::Of(road.engine);
     TimeState& time = road.engine.time();
     for (auto _ : state) {
@@ -67,6 +75,6 @@ void BM_CarFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CarPhysicsStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarPhysicsStep)->ArgName("sand")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CarFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -11,8 +11,9 @@ TORVAN_BUILD_PACKAGES=(
     libgl1-mesa-dri fonts-dejavu-core
 )
 # Rendering tests run under Xvfb with Mesa's software renderer; test.sh also builds the game
-# with clang, so that it keeps building with more than one compiler.
-TORVAN_TEST_PACKAGES=("${TORVAN_BUILD_PACKAGES[@]}" xvfb xauth clang)
+# with clang, so that it keeps building with more than one compiler. xdotool plays a real
+# window by hand.
+TORVAN_TEST_PACKAGES=("${TORVAN_BUILD_PACKAGES[@]}" xvfb xauth clang xdotool)
 
 TORVAN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TORVAN_JOBS="${TORVAN_JOBS:-$(nproc)}"

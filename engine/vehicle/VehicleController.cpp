@@ -14,6 +14,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/vehicle/GroundSurface.h"
 #include "engine/vehicle/WheelRaycaster.h"
 
 namespace torvan {
@@ -137,6 +138,7 @@ bool VehicleController::EnsureVehicle() {
     slot->hook = world->AddPreStepHook([this](float dt) {
         BulletVehicle* v = bullet_.vehicle.get();
         if (!v || !v->chassis->getBroadphaseHandle()) return;
+        v->raycaster->ForgetHits();
         v->vehicle->updateVehicle(dt);
         UpdateWheelReadouts();
     });
@@ -167,6 +169,7 @@ void VehicleController::ReadControls() {
 void VehicleController::UpdateWheelReadouts() {
     if (!bullet_.vehicle) return;
     const btRaycastVehicle& v = *bullet_.vehicle->vehicle;
+    const WheelRaycaster& rays = *bullet_.vehicle->raycaster;
     for (int i = 0; i < v.getNumWheels() && i < static_cast<int>(wheels.size()); ++i) {
         const btWheelInfo& info = v.getWheelInfo(i);
         VehicleWheel& w = wheels[static_cast<std::size_t>(i)];
@@ -174,6 +177,12 @@ void VehicleController::UpdateWheelReadouts() {
         w.suspensionLength = info.m_raycastInfo.m_suspensionLength;
         w.spinAngle = info.m_rotation * Mathf::Rad2Deg;
         w.skid = info.m_skidInfo;
+        const btCollisionObject* ground = w.isGrounded ? rays.hit(i) : nullptr;
+        const GameObject* owner = ground ? OwnerOf(ground) : nullptr;
+        const GroundSurface* surface = owner ? owner->GetComponent<GroundSurface>() : nullptr;
+        w.groundGrip = surface ? Mathf::Max(0.0f, surface->grip) : 1.0f;
+        w.groundResistance = surface ? Mathf::Max(0.0f, surface->rollingResistance) : 0.0f;
+        w.groundSpeedResistance = surface ? Mathf::Max(0.0f, surface->speedResistance) : 0.0f;
     }
 }
 
@@ -226,8 +235,12 @@ void VehicleController::Drive(float dt) {
     // Newton-metres at the axle, shared by the driven wheels.
     const float axleTorque = crankTorque * ratio * drivetrainEfficiency * limiter;
 
-    const float lock = Mathf::Lerp(maxSteerAngle, steeringSensitivity,
-                                   highSpeedSteerSpeed > 0 ? Mathf::Abs(fwd) / highSpeedSteerSpeed : 1.0f);
+    float lock = Mathf::Lerp(maxSteerAngle, steeringSensitivity,
+                             highSpeedSteerSpeed > 0 ? Mathf::Abs(fwd) / highSpeedSteerSpeed : 1.0f);
+    if (steerFadeSpeed > 0 && Mathf::Abs(fwd) > 0) {
+        const float fade = steerFadeSpeed / Mathf::Abs(fwd);
+        lock = Mathf::Min(lock, steeringSensitivity * fade * fade);
+    }
     steerAngle_ =
         Mathf::MoveTowards(steerAngle_, Mathf::Clamp(steerInput, -1.0f, 1.0f) * lock, steerSpeed * dt);
 
@@ -246,7 +259,7 @@ void VehicleController::Drive(float dt) {
         info.m_maxSuspensionForce = w.maxSuspensionForce;
         info.m_rollInfluence = w.rollInfluence;
         const bool handbraked = w.handbrake && handbrakeInput;
-        info.m_frictionSlip = w.frictionSlip * (handbraked ? handbrakeGrip : 1.0f);
+        info.m_frictionSlip = w.frictionSlip * w.groundGrip * (handbraked ? handbrakeGrip : 1.0f);
 
         float brakeForce = brakePedal * brakeTorque / w.radius;
         if (handbraked) brakeForce += handbrakeTorque / w.radius;
@@ -264,6 +277,36 @@ void VehicleController::Drive(float dt) {
 
     const btVector3 velocity = slot.chassis->getLinearVelocity();
     slot.chassis->applyCentralImpulse(-velocity * velocity.length() * dragCoefficient * dt);
+    HoldBackOnLooseGround(dt);
+}
+
+void VehicleController::HoldBackOnLooseGround(float dt) {
+    BulletVehicle& slot = *bullet_.vehicle;
+    btRaycastVehicle& v = *slot.vehicle;
+    btRigidBody& chassis = *slot.chassis;
+    // Bullet's rolling friction only acts on a wheel without drive, so the ground's own drag is
+    // pushed onto the body wheel by wheel, against the way the car slides over the ground. At
+    // the wheel's contact point but at the height of the centre of mass: a car with two wheels
+    // in the sand is pulled round towards it, without pitching on its springs.
+    btVector3 planar = chassis.getLinearVelocity();
+    planar.setY(0);
+    const btScalar planarSpeed = planar.length();
+    if (planarSpeed < btScalar(1e-3) || chassis.getInvMass() <= 0) return;
+    const btVector3 against = -planar / planarSpeed;
+    // Never more than stops the car: loose ground slows it, it doesn't push it back.
+    btScalar budget = planarSpeed / chassis.getInvMass();
+    const btVector3 com = chassis.getCenterOfMassPosition();
+    for (int i = 0; i < v.getNumWheels() && budget > 0; ++i) {
+        const VehicleWheel& w = wheels[static_cast<std::size_t>(i)];
+        const float share = w.groundResistance + w.groundSpeedResistance * planarSpeed;
+        if (!w.isGrounded || share <= 0) continue;
+        const btWheelInfo& info = v.getWheelInfo(i);
+        const btScalar impulse = btMin(btScalar(share * info.m_wheelsSuspensionForce * dt), budget);
+        budget -= impulse;
+        btVector3 at = info.m_raycastInfo.m_contactPointWS - com;
+        at.setY(0);
+        chassis.applyImpulse(against * impulse, at);
+    }
 }
 
 void VehicleController::FixedUpdate() {

@@ -47,6 +47,11 @@ public:
     float maxSteerAngle = 35;
     /// km/h from which the lock is `steeringSensitivity`.
     float highSpeedSteerSpeed = 100;
+    /// km/h at which full steering still gets `steeringSensitivity` degrees; faster, the lock
+    /// shrinks with the square of the speed. The sideways pull a lock asks of the tyres grows
+    /// with the square of the speed, so this keeps full steering at about the same pull at any
+    /// speed (about 0.7 g with the base lock) instead of more than the tyres hold.
+    float steerFadeSpeed = 30;
     /// Degrees per second the steered wheels turn towards where the stick points.
     float steerSpeed = 150;
     /// N·m per handbrake wheel while the handbrake is pulled.
@@ -139,6 +144,7 @@ private:
     void ReleaseVehicle();
     void ReadControls();
     void Drive(float deltaTime);
+    void HoldBackOnLooseGround(float deltaTime);
     void UpdateWheelReadouts();
     void PlaceWheelVisuals();
 

@@ -43,6 +43,12 @@ struct VehicleWheel {
     float spinAngle = 0;
     /// 1 while gripping, below 1 while the tyre slides.
     float skid = 1;
+    /// The ground under the tyre (see GroundSurface): its share of grip, and the rolling
+    /// resistance it adds as a share of the wheel's load, at a crawl and per m/s. 1, 0 and 0 on
+    /// plain road or in the air.
+    float groundGrip = 1;
+    float groundResistance = 0;
+    float groundSpeedResistance = 0;
 };
 
 }  // namespace torvan

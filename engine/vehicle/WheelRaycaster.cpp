@@ -135,11 +135,14 @@ private:
 
 WheelRaycaster::WheelRaycaster(btCollisionWorld& world, const btCollisionObject* chassis,
                                std::function<bool(const btCollisionObject*)> ignore)
-    : world_(world), chassis_(chassis), ignore_(std::move(ignore)) {}
+    : world_(world), chassis_(chassis), ignore_(std::move(ignore)) {
+    hits_.reserve(8);
+}
 
 void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
     GroundSearch search(from, to, chassis_, ignore_);
     world_.getBroadphase()->rayTest(from, to, search);
+    hits_.push_back(search.hit());
     if (!search.hit()) return nullptr;
     result.m_distFraction = search.fraction();
     result.m_hitPointInWorld = from.lerp(to, search.fraction());

@@ -2,6 +2,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <functional>
+#include <vector>
 
 namespace torvan {
 
@@ -19,10 +20,19 @@ public:
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
 
+    /// What each ray since the last ForgetHits stood on, null where it found nothing, in the
+    /// order cast: Bullet casts one ray per wheel, in wheel order, and keeps no ground object of
+    /// its own (it reports a fixed dummy body instead).
+    const btCollisionObject* hit(int ray) const {
+        return ray >= 0 && ray < static_cast<int>(hits_.size()) ? hits_[static_cast<std::size_t>(ray)] : nullptr;
+    }
+    void ForgetHits() { hits_.clear(); }
+
 private:
     btCollisionWorld& world_;
     const btCollisionObject* chassis_;
     std::function<bool(const btCollisionObject*)> ignore_;
+    std::vector<const btCollisionObject*> hits_;
 };
 
 }  // namespace torvan

@@ -20,6 +20,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/vehicle/ChaseCamera.h"
+#include "engine/vehicle/GroundSurface.h"
 #include "engine/vehicle/VehicleSetup.h"
 #include "game/scenes/SceneBuilding.h"
 #include "game/frontend/QuestManager.h"
@@ -262,7 +263,16 @@ PatchParts MakeRoadPatch(Scene& scene, const std::string& name, float z, bool de
     auto* groundCollider = ground->AddComponent<BoxCollider>();
     groundCollider->size = Vector3(kGroundHalfWidth * 2, 1, kPatchLength);
     groundCollider->center = Vector3(0, -0.5f, 0);
+    // Off the asphalt the tyres lose grip and the ground holds the car back; the road has a
+    // collider of its own, its top where the asphalt is drawn, so the wheels can tell it apart.
+    auto* surface = ground->AddComponent<GroundSurface>();
+    surface->grip = desert ? 0.65f : 0.8f;
+    surface->rollingResistance = desert ? 0.1f : 0.05f;
+    surface->speedResistance = desert ? 0.02f : 0.01f;
     GameObject* road = Child(scene, root, "Road", Vector3(0, 0.01f, kPatchLength * 0.5f));
+    auto* roadCollider = road->AddComponent<BoxCollider>();
+    roadCollider->size = Vector3(config.roadHalfWidth * 2, 1, kPatchLength);
+    roadCollider->center = Vector3(0, -0.5f, 0);
     for (int t = 0; t < kTilesPerPatch; ++t) {
         const float tz = (static_cast<float>(t) + 0.5f) * kTileLength - kPatchLength * 0.5f;
         Draw(Child(scene, ground, "GroundTile", Vector3(0, 0, tz)), tiles.ground, desert ? p.sand : p.grass);

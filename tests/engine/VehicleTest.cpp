@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -16,6 +17,7 @@
 #include "engine/vehicle/ChaseCamera.h"
 #include "engine/vehicle/EngineIgnition.h"
 #include "engine/vehicle/Gearbox.h"
+#include "engine/vehicle/GroundSurface.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/VehicleEngine.h"
 #include "engine/vehicle/VehicleSetup.h"
@@ -349,6 +351,144 @@ TEST_F(VehicleFixture, WheelVisualsFollowSteeringAndRolling) {
     EXPECT_NEAR(rearAxis.z, 0, 1e-3f);
     EXPECT_GT(rear.spinAngle, 90.0f) << "rolled forward";
     EXPECT_NEAR(front.visual->position().y, VehicleSetup{}.wheelRadius, 0.05f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Steering at speed and the ground under the tyres
+
+/// A world of its own with the ground `makeGround` lays (top at y = 0) and a car on it, nose
+/// along +Z, for comparing one car on two kinds of ground in one test.
+struct TestTrack {
+    Engine engine;
+    ScriptedInputSource* input = nullptr;
+    VehicleController* car = nullptr;
+
+    explicit TestTrack(const std::function<void(Scene&)>& makeGround) {
+        input = &InputSystem::Get().CreateSource<ScriptedInputSource>();
+        engine.CreateScene("Track", [&](Scene& scene) {
+            makeGround(scene);
+            GameObject* object = scene.CreateGameObject("Car");
+            object->transform()->SetPosition(Vector3(0, 0.05f, kStartZ));
+            car = VehicleSetup{}.Apply(*object);
+            car->engineRunningAtStart = true;
+            car->canControl = true;
+        });
+        engine.Simulate(2);  // down onto its springs
+    }
+    void DriveAt(float throttle, float steer = 0) {
+        input->SetDriving(throttle, 0, steer, false);
+        engine.Frame();
+    }
+    float Heading() const {
+        const Vector3 f = car->transform()->forward();
+        return std::atan2(f.x, f.z) * Mathf::Rad2Deg;
+    }
+};
+
+/// Ground from x = `left` to x = `right` along the whole road.
+GameObject* MakeStrip(Scene& scene, const char* name, float left, float right) {
+    GameObject* ground = scene.CreateGameObject(name);
+    ground->transform()->SetPosition(Vector3((left + right) * 0.5f, 0, 0));
+    auto* box = ground->AddComponent<BoxCollider>();
+    box->size = Vector3(right - left, 2, kGroundLength);
+    box->center = Vector3(0, -1, 0);
+    return ground;
+}
+
+void PlainRoad(Scene& scene) { MakeStrip(scene, "Road", -200, 200); }
+
+GameObject* LooseSand(GameObject* ground) {
+    auto* sand = ground->AddComponent<GroundSurface>();
+    sand->grip = 0.6f;
+    sand->rollingResistance = 0.1f;
+    sand->speedResistance = 0.02f;
+    return ground;
+}
+
+TEST(VehicleHandlingTest, FullSteeringAtSpeedTurnsLikeACarAndTheUpgradeStillCounts) {
+    // Two seconds of full lock at 90 km/h: a road car turns a fraction of a quarter circle, not
+    // the whole of it that the tyres' full grip would allow.
+    struct Case {
+        float sensitivity, lowest, highest;
+    } cases[] = {{15, 15, 50}, {16.5f, 15, 55}};
+    std::vector<float> turned;
+    for (const Case& c : cases) {
+        TestTrack track(PlainRoad);
+        VehicleController& car = *track.car;
+        car.steeringSensitivity = c.sensitivity;
+        for (int frame = 0; frame < 1500 && car.forwardSpeed() < 90; ++frame) track.DriveAt(1);
+        const float start = track.Heading();
+        for (int frame = 0; frame < 100; ++frame) track.DriveAt(car.forwardSpeed() < 90 ? 1.0f : 0.2f, 1);
+        const float turn = track.Heading() - start;
+        EXPECT_GE(turn, c.lowest) << "sensitivity " << c.sensitivity;
+        EXPECT_LE(turn, c.highest) << "sensitivity " << c.sensitivity;
+        EXPECT_GT(car.speed(), 70.0f) << "held its speed through the turn instead of spinning";
+        EXPECT_EQ(car.groundedWheels(), 4);
+        turned.push_back(turn);
+    }
+    EXPECT_GT(turned[1], turned[0] + 1) << "a steering upgrade turns the car harder";
+
+    // At a walking pace the wheels still go to nearly full lock, to turn round on the road.
+    TestTrack track(PlainRoad);
+    while (track.car->forwardSpeed() < 5) track.DriveAt(1);
+    for (int frame = 0; frame < 25; ++frame) track.DriveAt(0, 1);
+    EXPECT_GT(track.car->steerAngle(), track.car->maxSteerAngle * 0.85f);
+}
+
+/// Top speed after 25 s of full throttle, the metres the car then coasts from 60 km/h down to
+/// 5 km/h, and the lowest forward speed in the 10 s after that.
+struct OffRoadFigures {
+    float topSpeed, coastDistance, slowestAfterStop;
+};
+
+OffRoadFigures TopSpeedAndCoast(TestTrack& track) {
+    VehicleController& car = *track.car;
+    OffRoadFigures out{};
+    for (int frame = 0; frame < 1250; ++frame) track.DriveAt(1);
+    out.topSpeed = car.forwardSpeed();
+    while (car.forwardSpeed() > 60) {
+        track.input->SetDriving(0, 1, 0, false);
+        track.engine.Frame();
+    }
+    const float from = car.transform()->position().z;
+    for (int frame = 0; frame < 3000 && car.forwardSpeed() > 5; ++frame) track.DriveAt(0);
+    out.coastDistance = car.transform()->position().z - from;
+    out.slowestAfterStop = car.forwardSpeed();
+    for (int frame = 0; frame < 500; ++frame) {
+        track.DriveAt(0);
+        out.slowestAfterStop = Mathf::Min(out.slowestAfterStop, car.forwardSpeed());
+    }
+    return out;
+}
+
+TEST(VehicleHandlingTest, SandCostsTopSpeedAndCoastsShortWithoutPushingTheCarBack) {
+    TestTrack road(PlainRoad);
+    const OffRoadFigures onRoad = TopSpeedAndCoast(road);
+    EXPECT_GT(onRoad.topSpeed, road.car->maxSpeed * 0.97f) << "the road baseline reaches the top speed";
+
+    TestTrack sand([](Scene& scene) { LooseSand(MakeStrip(scene, "Sand", -200, 200)); });
+    const OffRoadFigures inSand = TopSpeedAndCoast(sand);
+    EXPECT_LT(sand.car->wheels[0].groundGrip, 1.0f) << "the wheels know what they stand on";
+    EXPECT_LT(inSand.topSpeed, onRoad.topSpeed * 0.85f);
+    EXPECT_GT(inSand.topSpeed, 30.0f) << "sand is slow going, not a wall";
+    EXPECT_LT(inSand.coastDistance, onRoad.coastDistance * 0.5f);
+    EXPECT_GT(inSand.slowestAfterStop, -0.2f) << "loose ground stops a car, it doesn't push it back";
+}
+
+TEST(VehicleHandlingTest, TwoWheelsInTheSandPullTheCarTowardsIt) {
+    // Road left of the car's centre line, sand right of it.
+    TestTrack track([](Scene& scene) {
+        MakeStrip(scene, "Road", -200, 0);
+        LooseSand(MakeStrip(scene, "Sand", 0, 200));
+    });
+    for (int frame = 0; frame < 100; ++frame) track.DriveAt(1);
+    const VehicleWheel& frontLeft = track.car->wheels[0];
+    const VehicleWheel& frontRight = track.car->wheels[1];
+    EXPECT_EQ(frontLeft.groundGrip, 1.0f);
+    EXPECT_EQ(frontLeft.groundResistance, 0.0f);
+    EXPECT_LT(frontRight.groundGrip, 1.0f);
+    EXPECT_GT(frontRight.groundResistance, 0.0f);
+    EXPECT_GT(track.Heading(), 1.0f) << "the drag on the right-hand wheels turns the nose right";
 }
 
 class StoppedCarFixture : public VehicleFixture {
