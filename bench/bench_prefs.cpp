@@ -176,12 +176,14 @@ BENCHMARK(BM_PrefsSetToDisk)->Arg(0)->Arg(1)->Iterations(150)->UseManualTime()->
 
 // How long Flush holds the game thread, and how often the values were on disk when it returned.
 // Arg 1: another connection holds the file's write lock throughout (a backup tool, an open
-// sqlite3 shell), so the writer waits on it and Flush must give up at its budget.
+// sqlite3 shell), so the writer waits on it and Flush must give up at its budget. Arg 2: an idle
+// file, waited on until the values are on disk (what a quit waits for).
 void BM_PrefsFlush(benchmark::State& state) {
     torvan::Log::SetQuiet(true);
     TempDir dir;
     torvan::PreferenceStore store(dir.Path());
-    const bool locked = state.range(0) != 0;
+    const bool locked = state.range(0) == 1;
+    const auto wait = state.range(0) == 2 ? std::chrono::milliseconds(10000) : torvan::PreferenceStore::kFrameBudget;
     store.SetInt("Cash", 0);
     store.Flush(std::chrono::seconds(10));
     sqlite3* other = nullptr;
@@ -197,7 +199,7 @@ void BM_PrefsFlush(benchmark::State& state) {
     for (auto _ : state) {
         store.SetInt("Cash", ++cash);
         const auto t0 = Clock::now();
-        onDisk += store.Flush() ? 1 : 0;
+        onDisk += store.Flush(wait) ? 1 : 0;
         const double s = Seconds(Clock::now() - t0);
         state.SetIterationTime(s);
         samples.push_back(s);
@@ -209,7 +211,7 @@ void BM_PrefsFlush(benchmark::State& state) {
     }
     ReportSpread(state, std::move(samples), "ms", 1e3);
 }
-BENCHMARK(BM_PrefsFlush)->Arg(0)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrefsFlush)->Arg(0)->Arg(1)->Arg(2)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

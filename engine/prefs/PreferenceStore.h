@@ -31,8 +31,9 @@ enum class StoreHealth {
 /// other's progress. A store that finds the lock taken reads and writes nothing (`InUse`).
 class PreferenceStore {
 public:
-    /// Long enough for a commit on an idle disk, short enough to hide inside one frame.
-    static constexpr std::chrono::milliseconds kFrameBudget{8};
+    /// One frame at 60 Hz: Flush is called where a frame's hitch goes unseen (pausing, losing
+    /// focus, loading a scene), and a commit with its checkpoint on an idle disk fits in it.
+    static constexpr std::chrono::milliseconds kFrameBudget{16};
 
     /// Opens (or creates) `<dataDir>/prefs.sqlite3`. A file that is not a database or fails
     /// `PRAGMA quick_check` is renamed to `prefs.sqlite3.corrupt-<UTC timestamp>` and a fresh

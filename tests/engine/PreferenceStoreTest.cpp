@@ -737,6 +737,8 @@ public:
     FaultyDisk& operator=(const FaultyDisk&) = delete;
 
     /// From now on every write answers `rc`, with `systemErrno` as the OS's reason; 0 heals it.
+    /// Fails only the next `writes` writes, as a disk that is briefly out of room does.
+    void FailNext(int writes) { failNext_ = writes; }
     /// With `walIndexToo`, a WAL index can't be made either, as on a full disk.
     void Fail(int rc, int systemErrno = 0, bool walIndexToo = false) {
         errno_ = systemErrno;
@@ -765,6 +767,7 @@ private:
     }
     static int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
         if (int rc = current_->rc_.load(); rc != 0) return rc;
+        if (current_->failNext_.fetch_sub(1) > 0) return SQLITE_FULL;
         return Real(f)->pMethods->xWrite(Real(f), data, amount, offset);
     }
 
@@ -801,6 +804,7 @@ private:
     std::atomic<int> rc_{0};
     std::atomic<int> errno_{0};
     std::atomic<bool> shm_{false};
+    std::atomic<int> failNext_{0};
 };
 
 TEST_F(PreferenceStoreTest, AFailedCommitIsNotReportedAsSavedAndSaysWhy) {
@@ -848,6 +852,21 @@ TEST_F(PreferenceStoreTest, AFailedCommitIsNotReportedAsSavedAndSaysWhy) {
         RawDb raw(dir.File("prefs.sqlite3"));
         EXPECT_EQ(raw.Scalar("SELECT value FROM prefs WHERE key = 'Cash'"), "700");
     }
+}
+
+TEST_F(PreferenceStoreTest, TheLastCommitAtQuitIsTriedAgainBeforeItIsGivenUp) {
+    FaultyDisk disk;
+    LogCapture log;
+    {
+        PreferenceStore store(dir_.Path());
+        store.SetInt("Cash", 600);
+        ASSERT_TRUE(store.Flush(kDiskWait));
+        store.SetInt("Cash", 650);
+        disk.FailNext(1);  // the quit's commit meets a full disk once
+    }
+    EXPECT_FALSE(log.Contains("could not be saved")) << log.Lines().back();
+    RawDb raw(DbPath());
+    EXPECT_EQ(raw.Scalar("SELECT value FROM prefs WHERE key = 'Cash'"), "650");
 }
 
 TEST_F(PreferenceStoreTest, AFullDiskAtOpenStillPlaysOnTheSavedValues) {
