@@ -83,6 +83,13 @@ std::string OpenDataDirectory(const torvan::CommandLine& cl, bool& ok) {
     if (problem.empty() && !torvan::Log::OpenFile(dir + "/torvan.log"))
         problem = std::string("its torvan.log can't be written: ") + std::strerror(errno);
     if (problem.empty()) return dir;
+    // A folder that can be read but not written still holds the player's profile: the store
+    // reads it as it is, and the trip says on screen that nothing is saved.
+    if (std::error_code ec; std::filesystem::is_directory(dir, ec) && ::access(dir.c_str(), R_OK | X_OK) == 0) {
+        torvan::Log::Warning("the data directory '" + dir + "' can't be written (" + problem +
+                             "); playing on the profile it holds, saving nothing");
+        return dir;
+    }
     if (torvan::DataDirectoryNamed(cl.dataDir)) {
         std::fprintf(stderr, "torvan: can't use the data directory '%s': %s\n", dir.c_str(), problem.c_str());
         ok = false;

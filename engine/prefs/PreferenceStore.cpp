@@ -265,8 +265,6 @@ std::optional<Value> RowValue(sqlite3_stmt* rows, const std::string& type, std::
     return Value(ColumnText(rows, 2));
 }
 
-}  // namespace
-
 // Lines past the store's budget for the current minute are counted and summed up later.
 class StoreWarnings {
 public:
@@ -301,8 +299,6 @@ private:
     int shown_ = 0;
     int suppressed_ = 0;
 };
-
-namespace {
 
 }  // namespace
 

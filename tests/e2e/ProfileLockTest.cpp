@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +62,41 @@ TEST(ProfileLockTest, SecondCopyOnOneDataDirectorySaysSoAndExitsNonZero) {
     RunResult third = Torvan("--headless --seconds 1 --data-dir " + dir, false);
     EXPECT_EQ(third.exitCode, 0) << third.out;
     fs::remove_all(dir);
+}
+
+// A profile in a folder the player can't write (a read-only mount, a backup restored without
+// write permission) is played on its own values, and the player is told nothing is saved.
+// Root writes through permission bits, so a root test run plays as nobody.
+TEST(ProfileReadOnlyTest, AReadOnlyDataDirectoryPlaysOnItsProfileAndSaysNothingIsSaved) {
+    char tmpl[] = "/tmp/torvan-ro-XXXXXX";
+    const std::string top = mkdtemp(tmpl);
+    fs::permissions(top, fs::perms(0755));
+    const std::string dir = top + "/data";
+    RunResult first = Torvan("--headless --seconds 1 --data-dir " + dir, false);
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir + "/prefs.sqlite3").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "INSERT OR REPLACE INTO prefs VALUES ('Cash', 'int', 987)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::string before = ReadFile(dir + "/prefs.sqlite3");
+    ASSERT_FALSE(before.empty());
+    for (const auto& entry : fs::directory_iterator(dir)) fs::permissions(entry.path(), fs::perms(0444));
+    fs::permissions(dir, fs::perms(0555));
+
+    const std::string asNobody = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    RunResult r = Torvan("--headless --autopilot --seconds 1 --data-dir " + dir, true, asNobody);
+    fs::permissions(dir, fs::perms(0755));
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("torvan: Progress can't be saved: the save file is read-only"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("quick_check"), std::string::npos) << r.out;
+    const auto summary = nlohmann::json::parse(r.lastLine, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << r.lastLine;
+    EXPECT_EQ(summary["game"]["autopilot"]["cash"], 987) << "played on defaults instead of the profile";
+    EXPECT_TRUE(ReadFile(dir + "/prefs.sqlite3") == before) << "the read-only profile changed";
+    fs::remove_all(top);
 }
 
 }  // namespace
