@@ -23,21 +23,24 @@ void WorldOrigin::Shift(const Vector3& offset) {
     TellHandlers(offset);
 }
 
-namespace {
-
-void MoveTree(Transform* t, const Vector3& offset) {
-    // An object with nothing on it but its transform only groups what hangs under it: it stays
-    // where it is and its children move instead. Left behind at the old origin, it would put
-    // every child placed in world coordinates (a camera that follows the car) at a large local
-    // position, and its world position would be rounded as coarsely as if never shifted.
-    if (t->gameObject()->components().size() == 1 && t->childCount() > 0) {
+void WorldOrigin::MoveTree(Transform* t, const Vector3& offset) {
+    // An object with nothing on it but its transform only groups what hangs under it (a camera
+    // that follows the car): like one kept in place, it stays and its children move.
+    // (Alone, an empty object may be a marker whose place is the point, so it moves.)
+    GameObject* o = t->gameObject();
+    const bool kept = std::any_of(keptInPlace_.begin(), keptInPlace_.end(),
+                                  [o](const Ref<GameObject>& k) { return k.Get() == o; });
+    if (kept || (o->components().size() == 1 && t->childCount() > 0)) {
         for (int i = 0; i < t->childCount(); ++i) MoveTree(t->GetChild(i), offset);
         return;
     }
     t->SetPosition(t->position() - offset);
 }
 
-}  // namespace
+void WorldOrigin::KeepInPlace(GameObject* object) {
+    std::erase_if(keptInPlace_, [](const Ref<GameObject>& kept) { return !kept; });
+    if (object) keptInPlace_.emplace_back(object);
+}
 
 void WorldOrigin::MoveRoots(const Vector3& offset) {
     for (const auto& object : engine_.objects()) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
 
 namespace torvan {
@@ -36,7 +37,7 @@ protected:
 ///
 /// Templates stay where they are: they are not in the world, and what is made from them is
 /// placed by whoever makes it. A root with nothing on it but its transform is only a folder: it
-/// stays at its place and its children move instead.
+/// stays at its place and its children move instead, and so does one marked with KeepInPlace.
 class WorldOrigin final : public EngineSystem {
 public:
     explicit WorldOrigin(Engine& engine) : engine_(engine) {}
@@ -46,9 +47,9 @@ public:
     /// The current engine's origin.
     static WorldOrigin& Current() { return Of(*Engine::Current()); }
 
-    /// Moves the whole world by -offset. Any time but inside a physics step (from FixedUpdate,
-    /// Update, LateUpdate, a routine, or between frames). Whole metres keep positions that were
-    /// whole metres exact.
+    /// Moves the whole world by -offset. From FixedUpdate, Update, LateUpdate, a routine or
+    /// between frames; never inside a physics step or a contact callback, while Bullet's results
+    /// are being handed out. Whole metres keep positions that were whole metres exact.
     void Shift(const Vector3& offset);
 
     /// How far the world has been moved back in all, in its first coordinates.
@@ -60,6 +61,13 @@ public:
     /// Shifts made so far.
     int shiftCount() const { return shifts_; }
 
+    /// For an object whose own place means nothing (a manager, the holder of a cutscene's
+    /// camera) but whose children are placed in world coordinates: in a shift it stays where it
+    /// is and they move. Left behind at the old origin, its children's local positions would
+    /// grow with every shift, and their world positions would be rounded as coarsely as if the
+    /// world had never moved.
+    void KeepInPlace(GameObject* object);
+
     /// For code that is not a component: called with the offset after every shift, after the
     /// components. Returns an id for RemoveListener.
     int AddListener(std::function<void(const Vector3&)> listener);
@@ -67,6 +75,7 @@ public:
 
 private:
     void MoveRoots(const Vector3& offset);
+    void MoveTree(Transform* t, const Vector3& offset);
     void TellHandlers(const Vector3& offset);
 
     Engine& engine_;
@@ -77,6 +86,7 @@ private:
         std::function<void(const Vector3&)> call;
     };
     std::vector<Listener> listeners_;
+    std::vector<Ref<GameObject>> keptInPlace_;
     int nextListener_ = 1;
 };
 

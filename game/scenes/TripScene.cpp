@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Routine.h"
+#include "engine/core/WorldOrigin.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -457,6 +458,10 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     sleepCam->AddComponent<Camera>();
     sleep->AddComponent<SleepCutscene>()->sleepCamera = sleepCam->transform();
     sleep->SetActive(false);
+    // Neither holder's own place means anything, and both hold things placed in world
+    // coordinates (the sleep camera; pooled items handed out again): they stay at the origin.
+    WorldOrigin::Current().KeepInPlace(sleep);
+    WorldOrigin::Current().KeepInPlace(managerObject);
     gm->sleepCam = sleepCam;
     gm->sleepCutscene = sleep;
     gm->dayNightCircleTime = config.dayNightCircleTime;

@@ -1,8 +1,6 @@
 #include "game/trip/SleepCutscene.h"
 
 #include <cmath>
-#include <utility>
-#include <vector>
 
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
@@ -17,16 +15,6 @@ void SleepCutscene::OnEnable() {
 
 void SleepCutscene::OnDisable() { fade = 0; }
 
-void SleepCutscene::OnOriginShift(const Vector3& offset) {
-    from_ -= offset;
-    // This object only carries the camera, which is placed in world coordinates: kept at the
-    // origin with the world, so the camera's local position stays small and exact.
-    Transform* self = transform();
-    std::vector<std::pair<Transform*, Vector3>> children;
-    for (int i = 0; i < self->childCount(); ++i) children.push_back({self->GetChild(i), self->GetChild(i)->position()});
-    self->SetPosition(Vector3::zero());
-    for (auto& [child, at] : children) child->SetPosition(at);
-}
 
 Routine SleepCutscene::Play() {
     const Transform* cam = sleepCamera.Get();

@@ -16,7 +16,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void OnOriginShift(const Vector3& offset) override;
+    void OnOriginShift(const Vector3& offset) override { from_ -= offset; }
 
 private:
     Routine Play();

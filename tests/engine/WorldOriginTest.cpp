@@ -99,6 +99,12 @@ protected:
         eye = GameObject::Create("Eye");
         eye->transform()->SetParent(folder->transform());
         eye->transform()->SetPosition(kFar + Vector3(0, 3, -8));
+        holder = GameObject::Create("Holder");  // a manager: what it holds is placed in the world
+        holder->AddComponent<ContactCounter>();
+        held = GameObject::Create("Held");
+        held->transform()->SetParent(holder->transform());
+        held->transform()->SetPosition(kFar + Vector3(2, 1, 2));
+        WorldOrigin::Of(engine).KeepInPlace(holder);
         prefab = engine.activeScene().CreatePrefab("Template");
         prefab->transform()->SetPosition(Vector3(1, 2, 3));
 
@@ -119,6 +125,8 @@ protected:
     GameObject* prefab = nullptr;
     GameObject* folder = nullptr;
     GameObject* eye = nullptr;
+    GameObject* holder = nullptr;
+    GameObject* held = nullptr;
     ContactCounter* crateContacts = nullptr;
     ContactCounter* ballContacts = nullptr;
     Lift* mover = nullptr;
@@ -144,7 +152,7 @@ TEST_F(WorldOriginTest, EverythingMovesBackTogetherAndNothingFeelsIt) {
         Vector3 position;
     };
     std::vector<Seen> before;
-    for (GameObject* o : {crate, ball, flyer, lift, child, parked, eye}) before.push_back({o, o->transform()->position()});
+    for (GameObject* o : {crate, ball, flyer, lift, child, parked, eye, held}) before.push_back({o, o->transform()->position()});
     const Vector3 velocity = flying->velocity();
     const Vector3 spin = flying->angularVelocity();
     const Vector3 liftStep = lift->transform()->position();
@@ -158,6 +166,8 @@ TEST_F(WorldOriginTest, EverythingMovesBackTogetherAndNothingFeelsIt) {
     // A folder stays put and what it holds moves, so that stays small in local terms too.
     EXPECT_EQ(folder->transform()->position(), Vector3::zero());
     EXPECT_EQ(eye->transform()->localPosition(), Vector3(0, 3, -8));
+    EXPECT_EQ(holder->transform()->position(), Vector3::zero()) << "so does one kept in place";
+    EXPECT_EQ(held->transform()->localPosition(), Vector3(2, 1, 2));
     EXPECT_EQ(flying->velocity(), velocity);
     EXPECT_EQ(flying->angularVelocity(), spin);
     EXPECT_TRUE(crateBody->IsSleeping()) << "nothing was woken";

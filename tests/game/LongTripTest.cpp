@@ -18,6 +18,7 @@
 #include "game/trip/CarController.h"
 #include "game/trip/CheckWrongDirection.h"
 #include "game/trip/GameManager.h"
+#include "game/trip/ObjectPool.h"
 #include "tests/game/TripTestSupport.h"
 
 using namespace torvan;
@@ -156,6 +157,19 @@ TEST(LongTripTest, ADriveTwoThousandKilometresOutIsTheDriveAtTheStart) {
         ASSERT_GE(TrueZ(trip.car), 2.0e6);
         ASSERT_EQ(trip.gm->patchesRecycled, 668);
         EXPECT_LT(std::abs(trip.car->position().z), 3000.0f) << "the world is kept near the origin";
+        // What the trip's holders hand out lands where it is put: a camp the pool had back, the
+        // sleep camera.
+        auto* pool = trip.gm->GetComponent<ObjectPool>();
+        GameObject* camp = pool->GetObject(trip.gm->campBlueOpened.Get());
+        pool->ReturnObject(camp);
+        camp = pool->GetObject(trip.gm->campBlueOpened.Get());
+        const Vector3 spot = trip.car->position() + Vector3(-6.3f, 0, 3.3f);
+        camp->transform()->SetPosition(spot);
+        EXPECT_LT((camp->transform()->position() - spot).magnitude(), 1e-3f);
+        Transform* eye = trip.gm->sleepCam->transform();
+        eye->SetPosition(spot + Vector3(0, 1.7f, 0));
+        EXPECT_LT((eye->position() - spot - Vector3(0, 1.7f, 0)).magnitude(), 1e-3f);
+        pool->ReturnObject(camp);
         far = trip.LetTheBotDrive(40);
     }
 
