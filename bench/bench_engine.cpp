@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 
 using namespace torvan;
 
@@ -12,6 +13,12 @@ namespace {
 struct Idle : Component {
     int ticks = 0;
     void Update() override { ++ticks; }
+};
+
+// Most of a scene: components that set things up and then only answer when asked.
+struct Settled : Component {
+    int ready = 0;
+    void Start() override { ready = 1; }
 };
 
 struct Looper : Component {
@@ -50,9 +57,68 @@ void BM_FrameEmptyObjects(benchmark::State& state) {
 void BM_FrameUpdatingComponents(benchmark::State& state) { FrameWith<Idle>(state); }
 void BM_FrameLiveRoutines(benchmark::State& state) { FrameWith<Looper>(state); }
 
+/// A scene like a trip's: many objects with components, one in a hundred with an Update.
+void BM_FrameFewUpdating(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    const auto count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        GameObject* o = GameObject::Create("Object");
+        o->AddComponent<Settled>();
+        o->AddComponent<Settled>();
+        if (i % 100 == 0) o->AddComponent<Idle>();
+    }
+    engine.Frame();
+    for (auto _ : state) engine.Frame();
+    state.counters["objects"] = count;
+}
+
+/// A chain `depth` deep; the leaf is what is read.
+Transform* Chain(int depth) {
+    Transform* t = GameObject::Create("Link")->transform();
+    for (int i = 1; i < depth; ++i) {
+        Transform* next = GameObject::Create("Link")->transform();
+        next->SetParent(t, false);
+        next->SetLocalPositionAndRotation(Vector3(0, 0.1f, 1), Quaternion::Euler(0, 5, 0));
+        t = next;
+    }
+    return t;
+}
+
+/// World position of a deep child that has not moved: read many times a frame (renderers,
+/// physics mirrors, game code).
+void BM_DeepChildPosition(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    Transform* leaf = Chain(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(leaf->position());
+    state.counters["depth"] = static_cast<double>(state.range(0));
+}
+
+/// The root moves, then the leaf's world position, rotation and position again are read: the
+/// pattern of a moving car's parts.
+void BM_DeepChildPoseAfterRootMoves(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    Transform* leaf = Chain(static_cast<int>(state.range(0)));
+    Transform* root = leaf->root();
+    float x = 0;
+    for (auto _ : state) {
+        x += 0.01f;
+        root->SetPosition(Vector3(x, 0, 0));
+        benchmark::DoNotOptimize(leaf->position());
+        benchmark::DoNotOptimize(leaf->rotation());
+        benchmark::DoNotOptimize(leaf->position());
+    }
+    state.counters["depth"] = static_cast<double>(state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_FrameEmptyObjects)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameUpdatingComponents)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameLiveRoutines)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameFewUpdating)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeepChildPosition)->Arg(4)->Arg(16);
+BENCHMARK(BM_DeepChildPoseAfterRootMoves)->Arg(4)->Arg(16);
 BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -11,6 +13,14 @@ class GameObject;
 class Transform;
 class Collider;
 struct Collision;
+
+/// The per-frame callbacks a component type overrides; the engine walks only those that do.
+enum FramePhase : uint8_t {
+    kPhaseFixedUpdate = 1 << 0,
+    kPhaseUpdate = 1 << 1,
+    kPhaseLateUpdate = 1 << 2,
+    kAllFramePhases = kPhaseFixedUpdate | kPhaseUpdate | kPhaseLateUpdate,
+};
 
 /// A behaviour attached to a game object. The engine calls the virtual hooks at fixed moments
 /// of the frame (see Engine::Frame); fields are public where scene data sets them.
@@ -77,6 +87,8 @@ private:
 
     GameObject* gameObject_ = nullptr;
     CloneFn clone_ = nullptr;
+    uint32_t order_ = 0;     // place among its object's components, in the order they were added
+    uint8_t phases_ = 0;     // FramePhase bits of its type
     bool enabled_ = true;
     bool awoken_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
@@ -84,5 +96,25 @@ private:
     bool startQueued_ = false;
     bool destroyed_ = false;
 };
+
+namespace detail {
+// A callback counts as overridden unless the name still resolves to Component's own; when it
+// can't be looked at (private, ambiguous) the component is walked, which is always correct.
+template <class T>
+concept InheritsFixedUpdate = requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; };
+template <class T>
+concept InheritsUpdate = requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; };
+template <class T>
+concept InheritsLateUpdate = requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; };
+
+template <class T>
+constexpr uint8_t FramePhasesOf() {
+    uint8_t phases = 0;
+    if constexpr (!InheritsFixedUpdate<T>) phases |= kPhaseFixedUpdate;
+    if constexpr (!InheritsUpdate<T>) phases |= kPhaseUpdate;
+    if constexpr (!InheritsLateUpdate<T>) phases |= kPhaseLateUpdate;
+    return phases;
+}
+}  // namespace detail
 
 }  // namespace torvan

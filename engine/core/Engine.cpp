@@ -63,6 +63,8 @@ Engine::~Engine() {
         }
     }
     g_running.push_back(this);
+    for (auto& list : phaseLists_) list.clear();
+    toList_.clear();
     objects_.clear();  // templates too, while the systems they may be registered with exist
     systems_.clear();
     while (!ownedSystems_.empty()) ownedSystems_.pop_back();  // last made, first gone
@@ -138,9 +140,9 @@ void Engine::RunFrameCallbacks(double unscaledDelta) {
     RunStarts();
     RunFixedSteps();
 
-    ForEachLiveComponent([](Component& c) { c.Update(); });
+    WalkPhase(1, [](Component& c) { c.Update(); });
     scheduler_.AfterUpdate();
-    ForEachLiveComponent([](Component& c) { c.LateUpdate(); });
+    WalkPhase(2, [](Component& c) { c.LateUpdate(); });
     for (EngineSystem* s : systems_) s->AnimationPass();
     for (EngineSystem* s : systems_) s->Render();
     scheduler_.EndOfFrame();
@@ -193,7 +195,7 @@ void Engine::RunFixedSteps() {
         t.inFixedTimeStep = true;
         t.time = t.fixedTime;
         t.deltaTime = t.fixedDeltaTime;
-        ForEachLiveComponent([](Component& c) { c.FixedUpdate(); });
+        WalkPhase(0, [](Component& c) { c.FixedUpdate(); });
         for (EngineSystem* s : systems_) s->PhysicsStep(t.fixedDeltaTime);
         for (EngineSystem* s : systems_) s->AfterPhysicsStep();
         scheduler_.AfterFixedStep();
@@ -204,20 +206,59 @@ void Engine::RunFixedSteps() {
 }
 
 template <class F>
-void Engine::ForEachLiveComponent(F&& f) {
-    // Index loops: callbacks may add objects and components; those wait for their Start.
-    const std::size_t n = objects_.size();
-    for (std::size_t i = 0; i < n && i < objects_.size(); ++i) {
-        GameObject* o = objects_[i].get();
-        if (!o->activeInHierarchy_) continue;
-        auto& comps = o->components_;
-        const std::size_t m = comps.size();
-        for (std::size_t j = 1; j < m && j < comps.size(); ++j) {
-            Component* c = comps[j].get();
-            if (!c->started_ || !c->enabledCalled_ || c->destroyed_) continue;
-            f(*c);
-            if (!o->activeInHierarchy_) break;
-        }
+void Engine::WalkPhase(int phase, F&& f) {
+    // Components added during a walk wait in toList_ (they have not started, so they would be
+    // passed over anyway), which keeps the list still while it is walked; what is destroyed
+    // meanwhile stays in memory until the walk is done (CallbackScope).
+    if (phaseWalks_ == 0) MergeListedComponents();
+    ++phaseWalks_;
+    const std::vector<Listed>& list = phaseLists_[phase];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i].c;
+        if (!c->started_ || !c->enabledCalled_ || c->destroyed_ || !c->gameObject_->activeInHierarchy_) continue;
+        f(*c);
+    }
+    --phaseWalks_;
+}
+
+namespace {
+bool Before(uint64_t objectA, uint32_t componentA, uint64_t objectB, uint32_t componentB) {
+    return objectA != objectB ? objectA < objectB : componentA < componentB;
+}
+}  // namespace
+
+void Engine::ListForFramePhases(Component* component) {
+    if (component->phases_ != 0) toList_.push_back(component);
+}
+
+void Engine::MergeListedComponents() {
+    if (toList_.empty()) return;
+    auto before = [](const Listed& a, const Listed& b) { return Before(a.object, a.component, b.object, b.component); };
+    for (int phase = 0; phase < 3; ++phase) {
+        std::vector<Listed>& list = phaseLists_[phase];
+        const std::size_t old = list.size();
+        for (Component* c : toList_)
+            if (c->phases_ & (1u << phase)) list.push_back({c->gameObject_->order_, c->order_, c});
+        if (list.size() == old) continue;
+        const auto added = list.begin() + static_cast<std::ptrdiff_t>(old);
+        if (!std::is_sorted(added, list.end(), before)) std::sort(added, list.end(), before);
+        // Usually the newest objects, which go at the end; a component added to an older object
+        // goes among its neighbours.
+        if (old > 0 && before(*added, list[old - 1])) std::inplace_merge(list.begin(), added, list.end(), before);
+    }
+    toList_.clear();
+}
+
+void Engine::UnlistComponent(Component* c) {
+    std::erase(toList_, c);
+    const uint64_t object = c->gameObject_->order_;
+    for (int phase = 0; phase < 3; ++phase) {
+        if (!(c->phases_ & (1u << phase))) continue;
+        std::vector<Listed>& list = phaseLists_[phase];
+        auto it = std::lower_bound(list.begin(), list.end(), c, [object](const Listed& e, const Component* x) {
+            return Before(e.object, e.component, object, x->order_);
+        });
+        if (it != list.end() && it->c == c) list.erase(it);
     }
 }
 
@@ -237,6 +278,7 @@ bool Engine::Playable(const GameObject* o) {
 GameObject* Engine::CreateGameObject(Scene& scene, std::string name, bool prefab) {
     objects_.push_back(std::unique_ptr<GameObject>(new GameObject(this, &scene, std::move(name), prefab)));
     GameObject* o = objects_.back().get();
+    o->order_ = nextObjectOrder_++;
     o->RecomputeActive();
     return o;
 }
@@ -251,6 +293,7 @@ GameObject* Engine::CloneTree(const GameObject* source, Scene& scene,
                               std::vector<std::pair<ObjectHandle, ObjectHandle>>& remap) {
     objects_.push_back(std::unique_ptr<GameObject>(new GameObject(this, &scene, source->name, false)));
     GameObject* copy = objects_.back().get();
+    copy->order_ = nextObjectOrder_++;
     copy->tag = source->tag;
     copy->layer = source->layer;
     copy->activeSelf_ = source->activeSelf_;
@@ -271,6 +314,9 @@ GameObject* Engine::CloneTree(const GameObject* source, Scene& scene,
         }
         cc->gameObject_ = copy;
         cc->clone_ = c->clone_;
+        cc->order_ = copy->nextComponentOrder_++;
+        cc->phases_ = c->phases_;
+        ListForFramePhases(cc.get());
         remap.emplace_back(c->Handle(), cc->Handle());
         copy->components_.push_back(std::move(cc));
     }
@@ -420,6 +466,7 @@ void Engine::DestroyNow(GameObject* object, std::vector<GameObject*>* torn) {
     if (Transform* p = object->transform_->parent_) {
         std::erase(p->children_, object->transform_);
         object->transform_->parent_ = nullptr;
+        object->transform_->ForgetWorld();
     }
 }
 
@@ -435,11 +482,17 @@ void Engine::DestroyComponentNow(Component* c) {
     if (c->awoken_) c->OnDestroy();
     auto& comps = g->components_;
     auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
-    if (it != comps.end()) comps.erase(it);
+    if (it != comps.end()) {
+        UnlistComponent(c);
+        comps.erase(it);
+    }
 }
 
 void Engine::EraseTornDown() {
     tornDown_ = false;
+    auto gone = [](const Component* c) { return c->gameObject_->pendingDestroyDone_; };
+    for (auto& list : phaseLists_) std::erase_if(list, [&](const Listed& e) { return gone(e.c); });
+    std::erase_if(toList_, gone);
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->pendingDestroyDone_; });
 }
 

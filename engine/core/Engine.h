@@ -161,6 +161,8 @@ public:
 
     // Bookkeeping called by GameObject/Component/Transform.
     void QueueStart(Component* component);
+    /// Joins the walks of the per-frame callbacks its type overrides, from the next walk on.
+    void ListForFramePhases(Component* component);
     /// Live, placed objects: not templates, not torn down, in a loaded scene.
     static bool Playable(const GameObject* object);
     /// Moves an object and its children into `scene`, as templates or not.
@@ -171,7 +173,9 @@ private:
     void RunStarts();
     void RunFixedSteps();
     template <class F>
-    void ForEachLiveComponent(F&& f);
+    void WalkPhase(int phase, F&& f);
+    void MergeListedComponents();
+    void UnlistComponent(Component* component);
     void FlushDestroyed();
     void TearDownQueued();
     void DestroyNow(GameObject* object, std::vector<GameObject*>* torn = nullptr);
@@ -215,6 +219,17 @@ private:
     bool quitRequested_ = false;
     bool hasFocus_ = true;
     int callbackDepth_ = 0;
+    // Per phase (FixedUpdate, Update, LateUpdate), the components whose type overrides it, in
+    // the order a walk over every object and its components would meet them.
+    struct Listed {
+        uint64_t object;
+        uint32_t component;
+        Component* c;
+    };
+    std::vector<Listed> phaseLists_[3];
+    std::vector<Component*> toList_;  // added since the last walk
+    int phaseWalks_ = 0;
+    uint64_t nextObjectOrder_ = 1;
     bool tornDown_ = false;  // objects wait in objects_ to be freed
     std::chrono::steady_clock::time_point startedAt_;
 };

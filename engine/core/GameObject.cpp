@@ -28,11 +28,14 @@ GameObject* GameObject::Create(std::string objectName) {
 
 bool GameObject::CanWake() const { return activeInHierarchy_ && !scene_->isLoading() && !isPrefab_; }
 
-void GameObject::Attach(std::unique_ptr<Component> component, Component::CloneFn clone) {
+void GameObject::Attach(std::unique_ptr<Component> component, Component::CloneFn clone, uint8_t phases) {
     Component* c = component.get();
     c->gameObject_ = this;
     c->clone_ = clone;
+    c->order_ = nextComponentOrder_++;
+    c->phases_ = phases;
     components_.push_back(std::move(component));
+    engine_->ListForFramePhases(c);
     if (!CanWake()) return;
     Engine::CallbackScope scope(*engine_);
     c->awoken_ = true;

@@ -72,7 +72,7 @@ private:
             return nullptr;
         }
     }
-    void Attach(std::unique_ptr<Component> component, Component::CloneFn clone);
+    void Attach(std::unique_ptr<Component> component, Component::CloneFn clone, uint8_t phases);
     bool CanWake() const;
     /// Brings activeInHierarchy in line with the object's and its parents' flags, firing
     /// Awake/OnEnable or OnDisable (and stopping routines) down the hierarchy as it changes.
@@ -82,6 +82,8 @@ private:
 
     Engine* engine_;
     Scene* scene_;
+    uint64_t order_ = 0;                // creation order among the engine's objects
+    uint32_t nextComponentOrder_ = 1;  // the Transform is 0
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
@@ -96,7 +98,7 @@ T* GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
-    Attach(std::move(component), &GameObject::CloneAs<T>);
+    Attach(std::move(component), &GameObject::CloneAs<T>, detail::FramePhasesOf<T>());
     return raw;
 }
 

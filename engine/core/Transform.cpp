@@ -57,13 +57,33 @@ void Transform::SetLocalScale(const Vector3& s) {
 
 void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+// The same arithmetic as working the pose out afresh on every call, so a kept pose is exactly
+// what a fresh one would be; the parent's own kept pose makes rotation and scale one step each.
+void Transform::RefreshPosition() const {
+    worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    positionStamp_ = changeStamp_;
+}
+
+void Transform::RefreshRotationAndScale() const {
+    if (parent_) {
+        worldRotation_ = parent_->rotation() * localRotation_;
+        worldScale_ = Vector3::Scale(parent_->lossyScale(), localScale_);
+    } else {
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    rotationStamp_ = changeStamp_;
+}
+
+void Transform::ForgetWorld() {
+    positionStamp_ = rotationStamp_ = matrixStamp_ = kNoStamp;
+    for (Transform* c : children_) c->ForgetWorld();
+}
 
 void Transform::SetPosition(const Vector3& p) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(const Quaternion& q) {
     SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
@@ -82,9 +102,6 @@ void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& 
     MarkChanged();
 }
 
-Vector3 Transform::lossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
-}
 
 void Transform::SetForward(const Vector3& direction) { SetRotation(Quaternion::LookRotation(direction)); }
 

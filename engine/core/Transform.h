@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/math/Matrix4x4.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
@@ -28,15 +29,34 @@ public:
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalEulerAngles(const Vector3& degrees);
 
-    Vector3 position() const;
+    /// World pose. Worked out once per change of this transform or one above it and kept, so
+    /// reading it again is free however deep the object hangs.
+    Vector3 position() const {
+        if (positionStamp_ != changeStamp_) RefreshPosition();
+        return worldPosition_;
+    }
     void SetPosition(const Vector3& p);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        if (rotationStamp_ != changeStamp_) RefreshRotationAndScale();
+        return worldRotation_;
+    }
     void SetRotation(const Quaternion& q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(const Vector3& degrees);
     void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
     void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q);
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        if (rotationStamp_ != changeStamp_) RefreshRotationAndScale();
+        return worldScale_;
+    }
+    /// Translation, rotation and scale of the world pose in one matrix, as a renderer draws it.
+    const Matrix4x4& worldMatrix() const {
+        if (matrixStamp_ != changeStamp_) {
+            worldMatrix_ = Matrix4x4::TRS(position(), rotation(), lossyScale());
+            matrixStamp_ = changeStamp_;
+        }
+        return worldMatrix_;
+    }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
@@ -90,6 +110,10 @@ private:
     friend class GameObject;
     friend class Engine;
     void MarkChanged();
+    void RefreshPosition() const;
+    void RefreshRotationAndScale() const;
+    /// For links changed without a change stamp (an object leaving its parent as it dies).
+    void ForgetWorld();
 
     Vector3 localPosition_ = Vector3::zero();
     Quaternion localRotation_ = Quaternion::identity();
@@ -97,6 +121,16 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     uint64_t changeStamp_ = 0;
+    // The world pose, each part as of the change stamp it was worked out at. No stamp is ever
+    // ~0, so a new transform starts out of date.
+    static constexpr uint64_t kNoStamp = ~uint64_t{0};
+    mutable uint64_t positionStamp_ = kNoStamp;
+    mutable uint64_t rotationStamp_ = kNoStamp;
+    mutable uint64_t matrixStamp_ = kNoStamp;
+    mutable Vector3 worldPosition_;
+    mutable Quaternion worldRotation_;
+    mutable Vector3 worldScale_;
+    mutable Matrix4x4 worldMatrix_;
 };
 
 }  // namespace torvan

@@ -220,4 +220,35 @@ TEST_F(LifecycleTest, FindObjectOfTypeSkipsInactiveAndTemplates) {
     EXPECT_TRUE(CallsOf("Template").empty()) << "templates never wake";
 }
 
+// A type's per-frame callbacks reach it however it came by them, in the order of objects and
+// then of their components, also for components added later to an older object and for copies.
+TEST_F(LifecycleTest, PerFrameCallbacksFollowObjectThenComponentOrder) {
+    struct LateOnly : Component {
+        void LateUpdate() override { g_calls.push_back(name() + ".late-only"); }
+    };
+    class PrivateUpdate : public Component {
+        void Update() override { g_calls.push_back(name() + ".private-update"); }
+    };
+    struct Inherited : Recorder {};  // every callback comes from its base
+    struct Quiet : Component {
+        void Start() override { g_calls.push_back(name() + ".quiet-start"); }
+    };
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B");
+    a->AddComponent<Quiet>();
+    a->AddComponent<Recorder>();
+    b->AddComponent<Inherited>();
+    engine.Frame();
+    a->AddComponent<LateOnly>();
+    a->AddComponent<PrivateUpdate>();
+    Instantiate(a)->name = "C";
+    engine.Frame();  // the new ones start here
+    g_calls.clear();
+    engine.Frame();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"A.FixedUpdate", "B.FixedUpdate", "C.FixedUpdate",
+                                                 "A.Update", "A.private-update", "B.Update", "C.Update",
+                                                 "C.private-update", "A.LateUpdate", "A.late-only",
+                                                 "B.LateUpdate", "C.LateUpdate", "C.late-only"}));
+}
+
 }  // namespace

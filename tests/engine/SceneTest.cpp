@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Event.h"
@@ -11,6 +13,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Matrix4x4.h"
 
 using namespace torvan;
 
@@ -143,6 +147,79 @@ TEST(TransformTest, InverseTransformsUndoTransforms) {
     EXPECT_NEAR(Vector3::Distance(b->transform()->InverseTransformDirection(b->transform()->TransformDirection(d)), d), 0, 1e-5f);
     b->transform()->SetPosition(Vector3(1, 1, 1));
     EXPECT_NEAR(Vector3::Distance(b->transform()->position(), Vector3(1, 1, 1)), 0, 1e-4f);
+}
+
+// The world pose worked out from the local ones alone, level by level, to check the kept poses
+// against.
+struct Composed {
+    Matrix4x4 matrix;
+    Quaternion rotation;
+    Vector3 scale;
+};
+Composed ComposeWorld(const Transform* t) {
+    Composed c{Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale()), t->localRotation(),
+               t->localScale()};
+    for (const Transform* p = t->parent(); p; p = p->parent()) {
+        c.matrix = Matrix4x4::TRS(p->localPosition(), p->localRotation(), p->localScale()) * c.matrix;
+        c.rotation = p->localRotation() * c.rotation;
+        c.scale = Vector3::Scale(p->localScale(), c.scale);
+    }
+    return c;
+}
+
+TEST(TransformTest, KeptWorldPoseFollowsEveryChangeAboveIt) {
+    Engine engine;
+    GameObject* root = GameObject::Create("Root");
+    GameObject* mid = GameObject::Create("Mid");
+    GameObject* leaf = GameObject::Create("Leaf");
+    GameObject* other = GameObject::Create("Other");
+    mid->transform()->SetParent(root->transform(), false);
+    leaf->transform()->SetParent(mid->transform(), false);
+    mid->transform()->SetLocalPosition(Vector3(0, 1, 2));
+    leaf->transform()->SetLocalPositionAndRotation(Vector3(1, 0, 0), Quaternion::Euler(0, 30, 0));
+    other->transform()->SetPosition(Vector3(-5, 0, 0));
+    Transform* r = root->transform();
+    Transform* m = mid->transform();
+    Transform* l = leaf->transform();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"root moves", [&] { r->SetPosition(Vector3(10, 0, 0)); }},
+        {"root turns", [&] { r->Rotate(Vector3(0, 90, 0)); }},
+        {"middle scales", [&] { m->SetLocalScale(Vector3(2, 1, 3)); }},
+        {"root shifted back towards the origin", [&] { r->SetPosition(r->position() - Vector3(1000, 0, 0)); }},
+        {"middle moves under another root", [&] { m->SetParent(other->transform(), false); }},
+        {"the new root moves", [&] { other->transform()->Translate(Vector3(0, 0, 4), Space::World); }},
+        {"the old root moves, no longer above", [&] { r->SetPosition(Vector3(7, 7, 7)); }},
+        {"leaf leaves keeping its world pose", [&] { l->SetParent(nullptr, true); }},
+        {"leaf goes back keeping its world pose", [&] { l->SetParent(m, true); }},
+        {"middle is copied under the old root",
+         [&] {
+             m = Instantiate(mid, r)->transform();
+             l = m->GetChild(0);
+         }},
+        {"the copy's root turns", [&] { r->SetRotation(Quaternion::Euler(10, 20, 30)); }},
+    };
+    for (const Step& s : steps) {
+        // Read before the change, so a pose kept from before it would show.
+        (void)l->position();
+        (void)m->rotation();
+        s.change();
+        for (const Transform* t : {m, l}) {
+            SCOPED_TRACE(std::string(s.what) + ": " + t->gameObject()->name);
+            const Composed want = ComposeWorld(t);
+            EXPECT_NEAR(Vector3::Distance(t->position(), want.matrix.MultiplyPoint3x4(Vector3::zero())), 0, 1e-3f);
+            EXPECT_NEAR(Vector3::Distance(t->TransformPoint(Vector3(1, 2, 3)), want.matrix.MultiplyPoint3x4(Vector3(1, 2, 3))),
+                        0, 1e-3f);
+            EXPECT_LT(Quaternion::Angle(t->rotation(), want.rotation), 0.01f);
+            EXPECT_NEAR(Vector3::Distance(t->lossyScale(), want.scale), 0, 1e-4f);
+            EXPECT_NEAR(Vector3::Distance(t->worldMatrix().MultiplyPoint3x4(Vector3(0, 0, 1)),
+                                          t->position() + t->rotation() * Vector3::Scale(t->lossyScale(), Vector3(0, 0, 1))),
+                        0, 1e-3f);
+        }
+    }
 }
 
 int g_sceneBuilt = 0;
