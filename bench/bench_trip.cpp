@@ -82,6 +82,27 @@ struct Speed {
     double perCpu;   // per second this thread ran: what one core of its own would give
 };
 
+// The bare car's own physics step, nothing else: its FixedUpdate (the drive) and Bullet's step
+// with the wheels' rays, the floor under both figures below.
+void BM_BareCarPhysicsStep(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    MakeBareCar(engine);
+    engine.Simulate(10);  // up to speed and into the circle
+    auto* car = engine.FindObjectOfType<VehicleController>();
+    PhysicsWorld& world = PhysicsWorld::Of(engine);
+    TimeState& time = engine.time();
+    for (auto _ : state) {
+        time.inFixedTimeStep = true;
+        car->FixedUpdate();
+        world.PhysicsStep(time.fixedDeltaTime);
+        world.AfterPhysicsStep();
+        time.inFixedTimeStep = false;
+    }
+    state.counters["km/h"] = car->speed();
+}
+BENCHMARK(BM_BareCarPhysicsStep)->Unit(benchmark::kMicrosecond);
+
 // Simulated seconds per real second for a minute of driving, from a fresh engine and scene (the
 // build and the first frames count, as they do for a balance run).
 template <class Build>
