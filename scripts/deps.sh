@@ -12,8 +12,8 @@ TORVAN_BUILD_PACKAGES=(
 )
 # Rendering tests run under Xvfb with Mesa's software renderer; test.sh also builds the game
 # with clang, so that it keeps building with more than one compiler. xdotool plays a real
-# window by hand.
-TORVAN_TEST_PACKAGES=("${TORVAN_BUILD_PACKAGES[@]}" xvfb xauth clang xdotool)
+# window by hand and xwd (x11-apps) photographs it.
+TORVAN_TEST_PACKAGES=("${TORVAN_BUILD_PACKAGES[@]}" xvfb xauth clang xdotool x11-apps)
 
 TORVAN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TORVAN_JOBS="${TORVAN_JOBS:-$(nproc)}"

@@ -29,6 +29,7 @@ std::vector<ControlsRow> ControlsReference(const KeyBindings& b) {
         {"Anywhere", "Next tutorial page", keys(A::TutorialNext), "D-pad up"},
         {"Anywhere", "Capture the pointer again", "Click in the game view", ""},
         {"Anywhere", "Show or hide this list", keys(A::ToggleKeyBindings), "Back"},
+        {"Anywhere", "Frame time, draw calls, physics steps", keys(A::ToggleFrameStats), ""},
     };
 }
 

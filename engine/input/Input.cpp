@@ -26,6 +26,10 @@ void Input::SetPointerCaptured(bool captured) {
     if (auto* mouse = InputSystem::Get().FindSource<KeyboardMouseInputSource>()) mouse->SetPointerCaptured(captured);
 }
 
+void Input::SetPointerCaptureWanted(bool wanted) {
+    if (auto* mouse = InputSystem::Get().FindSource<KeyboardMouseInputSource>()) mouse->SetPointerCaptureWanted(wanted);
+}
+
 bool Input::PointerCaptured() {
     const auto* mouse = InputSystem::Get().FindSource<KeyboardMouseInputSource>();
     return mouse && mouse->PointerCaptured();

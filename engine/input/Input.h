@@ -37,6 +37,9 @@ public:
     /// Asks for the mouse pointer captured (mouse look, on foot) or free (driving, menus); call it
     /// when the mode changes. Does nothing where there is no mouse (headless, touch).
     static void SetPointerCaptured(bool captured);
+    /// Wants the pointer captured from the next click in the game view (on foot), or no longer
+    /// (which frees it), without grabbing it now.
+    static void SetPointerCaptureWanted(bool wanted);
     static bool PointerCaptured();
 };
 

@@ -10,7 +10,7 @@ constexpr std::array<std::string_view, kInputActionCount> kUiButtons{{
     "", "", "", "", "", "", "",  // moving, fire, jump and reload are axes, buttons and keys
     "Interact", "Drop", "EnterCar", "Pause", "Weapon0", "Weapon1", "Weapon2", "Weapon3", "Weapon4",
     "TutorialNext",
-    "",  // the overlay belongs to the input layer, not the game
+    "", "",  // the overlays belong to the input layer, not the game
 }};
 
 }  // namespace

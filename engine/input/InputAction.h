@@ -27,6 +27,7 @@ enum class InputAction : uint8_t {
     Weapon5,            ///< "Weapon4" (rifle)
     TutorialNext,       ///< on-screen "TutorialNext"
     ToggleKeyBindings,  ///< shows or hides the controls overlay
+    ToggleFrameStats,   ///< shows or hides the frame-time figures
     Count               ///< not an action: the number of actions
 };
 

@@ -26,6 +26,7 @@ KeyBindings KeyBindings::Defaults() {
     b.Bind(A::Weapon5, {K::Alpha5});
     b.Bind(A::TutorialNext, {K::Return});
     b.Bind(A::ToggleKeyBindings, {K::F1});
+    b.Bind(A::ToggleFrameStats, {K::F3});
     return b;
 }
 

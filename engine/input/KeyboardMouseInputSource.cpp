@@ -1,8 +1,12 @@
 #include "engine/input/KeyboardMouseInputSource.h"
 
+#include <cmath>
 #include <utility>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/input/InputFrame.h"
+#include "engine/prefs/PlayerPrefs.h"
 
 namespace torvan {
 
@@ -50,8 +54,9 @@ bool KeyboardMouseInputSource::HandleEvent(const InputEvent& event) {
             return true;
         case InputEvent::Kind::KeyDown: {
             if (event.repeat || !Valid(event.key)) return false;
-            // The click that takes the pointer back is not a shot.
-            if (event.key == KeyCode::Mouse0 && captureWanted_ && !captured_) {
+            // The click that takes the pointer back is not a shot. A paused game keeps the
+            // pointer for its menu, whatever is clicked.
+            if (event.key == KeyCode::Mouse0 && captureWanted_ && !captured_ && !paused_) {
                 SetCaptured(true);
                 return true;
             }
@@ -60,6 +65,7 @@ bool KeyboardMouseInputSource::HandleEvent(const InputEvent& event) {
             held_.set(Bit(event.key));
             pressed_.set(Bit(event.key));
             if (action == InputAction::ToggleKeyBindings) overlayVisible_ = !overlayVisible_;
+            if (action == InputAction::ToggleFrameStats) frameStatsVisible_ = !frameStatsVisible_;
             // A paused game needs the pointer for its menu.
             if (action == InputAction::Pause) SetCaptured(false);
             return true;
@@ -79,7 +85,11 @@ bool KeyboardMouseInputSource::HandleEvent(const InputEvent& event) {
     return false;
 }
 
-void KeyboardMouseInputSource::Poll(InputFrame& frame, const TimeState& /*time*/) {
+void KeyboardMouseInputSource::Poll(InputFrame& frame, const TimeState& time) {
+    // However the game was paused (Escape, the on-screen button, a lost focus), its menu needs
+    // the pointer.
+    paused_ = time.timeScale <= 0;
+    if (paused_) SetCaptured(false);
     if (keyStillDown && held_.any()) {
         for (std::size_t i = 0; i < kKeyCodeCount; ++i)
             if (held_.test(i) && !keyStillDown(static_cast<KeyCode>(i))) held_.reset(i);
@@ -138,9 +148,26 @@ void KeyboardMouseInputSource::SetPointerCaptured(bool captured) {
     SetCaptured(captured);
 }
 
+void KeyboardMouseInputSource::SetPointerCaptureWanted(bool wanted) {
+    captureWanted_ = wanted;
+    if (!wanted) SetCaptured(false);
+}
+
+void KeyboardMouseInputSource::ApplyStoredLookSettings() {
+    if (!Engine::Current()) return;
+    if (PlayerPrefs::HasKey(kMouseSensitivityKey)) {
+        const float stored = PlayerPrefs::GetFloat(kMouseSensitivityKey, kDefaultMouseSensitivity);
+        mouseSensitivity = std::isfinite(stored) && stored >= kMinMouseSensitivity && stored <= kMaxMouseSensitivity
+                               ? stored
+                               : kDefaultMouseSensitivity;
+    }
+    if (PlayerPrefs::HasKey(kInvertMouseYKey)) invertMouseY = PlayerPrefs::GetInt(kInvertMouseYKey, 0) == 1;
+}
+
 void KeyboardMouseInputSource::SetCaptured(bool captured) {
     if (captured == captured_) return;
     captured_ = captured;
+    if (captured) ApplyStoredLookSettings();
     // Motion from before the grab was the player aiming at the window, not turning.
     lookX_ = lookY_ = 0;
     if (onPointerCaptureChanged) onPointerCaptureChanged(captured);

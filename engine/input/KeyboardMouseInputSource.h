@@ -33,6 +33,9 @@ public:
     /// it when the mode changes. Pause (Escape) frees the pointer without changing the wish, and
     /// the next click in the game view captures it again.
     void SetPointerCaptured(bool captured);
+    /// The wish alone: with it set, the next click in the game view captures the pointer (on
+    /// foot from the first second of a trip); cleared, it frees the pointer too.
+    void SetPointerCaptureWanted(bool wanted);
     bool PointerCaptured() const { return captured_; }
     /// Whether the game wants the pointer captured, even while Escape has freed it.
     bool PointerCaptureWanted() const { return captureWanted_; }
@@ -46,15 +49,31 @@ public:
     /// The controls overlay; toggled by the ToggleKeyBindings key.
     bool KeyBindingsOverlayVisible() const { return overlayVisible_; }
     void SetKeyBindingsOverlayVisible(bool visible) { overlayVisible_ = visible; }
+    /// The frame-time figures; toggled by the ToggleFrameStats key.
+    bool FrameStatsVisible() const { return frameStatsVisible_; }
+    void SetFrameStatsVisible(bool visible) { frameStatsVisible_ = visible; }
 
     const KeyBindings& bindings() const { return bindings_; }
     /// Rebinding takes effect at once; keys held at the time are let go first.
     void SetBindings(KeyBindings bindings);
 
     /// Look axis units per pixel of mouse motion.
-    float mouseSensitivity = 0.1f;
+    float mouseSensitivity = kDefaultMouseSensitivity;
     /// Pushing the mouse away from the player looks down instead of up.
     bool invertMouseY = false;
+
+    /// The player's stored look settings, read each time the pointer is captured, so a change
+    /// made in a menu holds from the next capture on: "MouseSensitivity" (look units per pixel)
+    /// and "InvertMouseY" (1 inverts). A setting never stored leaves the field as it is.
+    static constexpr const char* kMouseSensitivityKey = "MouseSensitivity";
+    static constexpr const char* kInvertMouseYKey = "InvertMouseY";
+    static constexpr float kDefaultMouseSensitivity = 0.1f;
+    /// Stored sensitivities outside this range (or not numbers) read as the default.
+    static constexpr float kMinMouseSensitivity = 0.005f;
+    static constexpr float kMaxMouseSensitivity = 2.0f;
+    /// Reads the two settings from the current engine's preferences; without an engine the
+    /// fields stay as they are.
+    void ApplyStoredLookSettings();
 
     bool held(KeyCode key) const;
 
@@ -71,7 +90,9 @@ private:
     float wheel_ = 0;
     bool captured_ = false;
     bool captureWanted_ = false;
+    bool paused_ = false;  ///< the game clock stood still at the last poll
     bool overlayVisible_ = false;
+    bool frameStatsVisible_ = false;
 };
 
 }  // namespace torvan

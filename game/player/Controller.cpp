@@ -4,9 +4,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/player/InputManager.h"
 
 namespace torvan {
@@ -14,9 +16,12 @@ namespace torvan {
 void Controller::Start() {
     c = this;
     controller_ = GetComponent<CharacterController>();
+    if (const CharacterController* body = controller_.Get()) stepOffset_ = body->stepOffset;
     inputManager = GetComponent<torvan::InputManager>();
     if (gameObject()->layer == DISABLED_LAYER) SetEnabled(false);
 }
+
+void Controller::OnDisable() { Input::SetPointerCaptureWanted(false); }
 
 void Controller::FixedUpdate() {
     CharacterController* body = controller_.Get();
@@ -28,7 +33,23 @@ void Controller::FixedUpdate() {
     Transform* t = transform();
 
     movementVector = t->right() * horizontal + t->forward() * vertical;
+    // Steps are climbed from firm ground only: not in mid-air, where at the top of a jump a
+    // step's worth of climb would lift the body onto ledges higher than it jumps (the car's
+    // trunk), and not off anything physics moves (the car, a loose can), which is no footing.
+    RaycastHit ground;
+    const bool standing = GroundUnderFeet(ground);
+    const Rigidbody* under = standing ? MovingBody(ground) : nullptr;
+    body->stepOffset = standing && !under ? stepOffset_ : 0.0f;
     body->Move(movementVector * movementSpeed * dt);
+    body->stepOffset = stepOffset_;
+    if (under) {
+        // Come down on the edge of the trunk, the body slides back off it, away from the car's
+        // middle, as off a steep slope.
+        Vector3 away = t->position() - under->position();
+        away.y = 0;
+        if (away.sqrMagnitude() < 1e-4f) away = -t->forward();
+        body->Move(away.normalized() * OFF_BODY_SPEED * dt);
+    }
 
     // Falling speed left over from the last step would otherwise keep growing while standing.
     if (body->isGrounded() && gravity.y < 0) gravity.y = GROUND_SNAP_SPEED;
@@ -40,6 +61,9 @@ void Controller::FixedUpdate() {
 // they are applied once a frame. Applied in each physics step instead, a fast frame rate would
 // drop turns (several frames to one step) and a slow one would repeat them.
 void Controller::Update() {
+    // Asked every frame rather than once: the window's mouse may come (or come back) after the
+    // body woke up.
+    Input::SetPointerCaptureWanted(true);
     if (Time::deltaTime() <= 0) return;  // paused: the game stands still, the view too
     const torvan::InputManager* input = inputManager.Get();
     if (!input) return;
@@ -63,15 +87,25 @@ void Controller::Update() {
                                          Quaternion::AngleAxis(-0.5f * a, Vector3::right()));
 }
 
-bool Controller::IsGrounded() const {
+bool Controller::GroundUnderFeet(RaycastHit& hit) const {
     const CharacterController* body = controller_.Get();
     if (!body) return false;
     const float radius = body->radius;
     const float reach = body->height * 0.5f - radius + 0.1f;
-    RaycastHit hit;
     // The sweep starts inside the body's own capsule, which a sweep never reports.
     return Physics::SphereCast(transform()->TransformPoint(body->center), radius, Vector3::down(), hit, reach,
                                Physics::AllLayers, QueryTriggerInteraction::Ignore);
+}
+
+const Rigidbody* Controller::MovingBody(const RaycastHit& hit) {
+    const Rigidbody* under = hit.rigidbody;
+    return under && !under->isKinematic ? under : nullptr;
+}
+
+bool Controller::IsGrounded() const {
+    RaycastHit hit;
+    // No taking off from the car's roof or the edge of its trunk.
+    return GroundUnderFeet(hit) && !MovingBody(hit);
 }
 
 void Controller::jump() {

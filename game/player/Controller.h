@@ -9,6 +9,8 @@ namespace torvan {
 
 class CharacterController;
 class InputManager;
+class Rigidbody;
+struct RaycastHit;
 
 /// The on-foot player's first-person body. Each physics step it walks the capsule by the body's
 /// input, pulls it down with its own gravity, turns the body for yaw and the camera (and, half as
@@ -22,6 +24,8 @@ public:
     static constexpr float PITCH_LIMIT = 0.7f;
     /// Vertical speed that keeps a grounded capsule pressed to the ground, m/s.
     static constexpr float GROUND_SNAP_SPEED = -2.0f;
+    /// m/s at which a body that came down on something physics moves (the car) slides off it.
+    static constexpr float OFF_BODY_SPEED = 4.0f;
 
     Ref<torvan::InputManager> inputManager;  ///< found at start on this object
     Ref<GameObject> camerObject;             ///< the first-person camera, pitched by look input
@@ -39,6 +43,9 @@ public:
     Ref<Controller> c;               ///< this component, found at start
 
     void Start() override;
+    /// Getting into the car puts the body away, and that frees the pointer; while the body is
+    /// about, each frame asks for it, so the first click in the view captures it.
+    void OnDisable() override;
     void FixedUpdate() override;
     void Update() override;
 
@@ -52,7 +59,8 @@ public:
     /// Accepted and ignored: nothing on the body shows ammo.
     void setUiAmmo(int magazine, int reserve);
 
-    /// Whether something (not a trigger) lies just under the capsule.
+    /// Whether something (not a trigger) lies just under the capsule to take off from; the top
+    /// of a body physics moves (the car, a loose can) is not.
     bool IsGrounded() const;
     /// The vertical speed the body's own gravity has reached, m/s (negative falling).
     float VerticalSpeed() const { return gravity.y; }
@@ -60,7 +68,12 @@ public:
     Vector3 MovementVector() const { return movementVector; }
 
 private:
+    bool GroundUnderFeet(RaycastHit& hit) const;
+    /// The body of what was hit if physics moves it (not kinematic), else null.
+    static const Rigidbody* MovingBody(const RaycastHit& hit);
+
     Ref<CharacterController> controller_;
+    float stepOffset_ = 0;  // the capsule's own, used only while it stands on something
     Vector3 movementVector;
     Vector3 gravity;
 };

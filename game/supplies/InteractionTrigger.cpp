@@ -1,6 +1,11 @@
 #include "game/supplies/InteractionTrigger.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
 #include "game/hud/GUIManager.h"
 #include "game/profile/GameData.h"
 #include "game/supplies/Interaction.h"
@@ -21,6 +26,7 @@ void ShowInteractButton(bool visible) {
 
 void InteractionTrigger::OnTriggerEnter(Collider* other) {
     if (!other) return;
+    std::erase_if(lingering_, [other](const Ref<Collider>& c) { return c.Get() == other; });
     GameObject* object = other->gameObject();
     if (!interaction) {
         if (auto* found = object->GetComponent<torvan::Interaction>()) {
@@ -53,6 +59,48 @@ void InteractionTrigger::OnTriggerExit(Collider* other) {
     // The collider may have been destroyed meanwhile; then there is nothing to compare with.
     if (!other) return;
     const GameObject* object = other->gameObject();
+    if (Holds(object) && WithinMargin(other)) {
+        if (std::none_of(lingering_.begin(), lingering_.end(), [other](const Ref<Collider>& c) { return c.Get() == other; }))
+            lingering_.emplace_back(other);
+        return;
+    }
+    Leave(object);
+}
+
+void InteractionTrigger::FixedUpdate() {
+    if (lingering_.empty()) return;
+    // Leave may change what is held; work on a copy of the list.
+    std::vector<Ref<Collider>> waiting;
+    waiting.swap(lingering_);
+    for (Ref<Collider>& ref : waiting) {
+        Collider* c = ref.Get();
+        if (!c) continue;  // gone, and what it carried with it
+        if (Holds(c->gameObject()) && WithinMargin(c))
+            lingering_.push_back(std::move(ref));
+        else
+            Leave(c->gameObject());
+    }
+}
+
+bool InteractionTrigger::Holds(const GameObject* object) const {
+    const torvan::Interaction* held = interaction.Get();
+    const torvan::PickableHandler* item = pickableHandler.Get();
+    return (held && held->gameObject() == object) || (item && item->gameObject() == object);
+}
+
+bool InteractionTrigger::WithinMargin(const Collider* collider) const {
+    const auto* reach = GetComponent<SphereCollider>();
+    if (!reach || !collider->isActiveAndEnabled()) return false;
+    const Vector3 scale = transform()->lossyScale();
+    const float radius = reach->radius * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+    const Vector3 centre = transform()->TransformPoint(reach->center);
+    for (const Collider* near : Physics::OverlapSphere(centre, radius + kReachMargin, Physics::AllLayers,
+                                                       QueryTriggerInteraction::Collide))
+        if (near == collider) return true;
+    return false;
+}
+
+void InteractionTrigger::Leave(const GameObject* object) {
     torvan::Interaction* held = interaction.Get();
     if (held && held->gameObject() == object && !held->CanRestrictFromRemove()) {
         ShowInteractButton(false);

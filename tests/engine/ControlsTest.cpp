@@ -16,9 +16,11 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/KeyBindings.h"
 #include "engine/input/KeyboardMouseInputSource.h"
+#include "engine/platform/sdl/FrameStatsOverlay.h"
 #include "engine/platform/sdl/SdlGamepadSink.h"
 #include "engine/platform/sdl/SdlInputEvents.h"
 #include "engine/platform/sdl/SdlKeyboardMouseSink.h"
+#include "engine/prefs/PlayerPrefs.h"
 
 using namespace torvan;
 
@@ -447,6 +449,75 @@ TEST_F(ControlsFixture, EscapeFreesThePointerAndTheNextClickTakesItBackWithoutFi
     EXPECT_EQ(grabs, (std::vector<bool>{true, false, true, false}));
 }
 
+TEST_F(ControlsFixture, OnFootTheFirstClickInTheViewCapturesAndAPausedGameKeepsThePointer) {
+    std::vector<bool> grabs;
+    keys->onPointerCaptureChanged = [&](bool c) { grabs.push_back(c); };
+    Input::SetPointerCaptureWanted(true);  // on foot, before any ride in the car
+    EXPECT_FALSE(Input::PointerCaptured()) << "the wish alone grabs nothing";
+    EXPECT_FALSE(Send(Motion(30, 0)));
+    Send(Click(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
+    Send(Click(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
+    engine.Frame();
+    EXPECT_TRUE(Input::PointerCaptured());
+    EXPECT_FALSE(Input::GetButtonDown("Fire1")) << "the click that grabs the mouse is not a shot";
+    Send(Motion(30, 0));
+    engine.Frame();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 3);
+
+    // Paused by whatever means (here the clock alone, as the on-screen button does): the pointer
+    // is handed back, and clicks on the pause screen don't take it.
+    engine.time().timeScale = 0;
+    engine.Frame();
+    EXPECT_FALSE(Input::PointerCaptured());
+    Send(Click(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
+    Send(Click(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
+    engine.Frame();
+    EXPECT_FALSE(Input::PointerCaptured());
+    engine.time().timeScale = 1;
+    engine.Frame();
+    Send(Click(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
+    Send(Click(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
+    engine.Frame();
+    EXPECT_TRUE(Input::PointerCaptured()) << "resumed, a click takes it again";
+
+    Input::SetPointerCaptureWanted(false);  // into the car
+    EXPECT_FALSE(Input::PointerCaptured());
+    Send(Click(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
+    engine.Frame();
+    EXPECT_FALSE(Input::PointerCaptured());
+    EXPECT_EQ(grabs, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(ControlsFixture, LookSensitivityAndInvertedYAreStoredSettings) {
+    struct Case {
+        const char* what;
+        bool storeSensitivity;
+        float sensitivity;
+        int invert;  // -1: not stored
+        float expectX, expectY;
+    } cases[] = {
+        {"nothing stored: the defaults", false, 0, -1, 1.0f, -0.5f},
+        {"a stored sensitivity", true, 0.3f, -1, 3.0f, -1.5f},
+        {"inverted", true, 0.1f, 1, 1.0f, 0.5f},
+        {"inversion stored off", false, 0, 0, 1.0f, -0.5f},
+        {"an impossible sensitivity reads as the default", true, 50, -1, 1.0f, -0.5f},
+        {"a negative one too", true, -0.2f, -1, 1.0f, -0.5f},
+    };
+    for (const Case& c : cases) {
+        PlayerPrefs::DeleteAll();
+        if (c.storeSensitivity) PlayerPrefs::SetFloat(KeyboardMouseInputSource::kMouseSensitivityKey, c.sensitivity);
+        if (c.invert >= 0) PlayerPrefs::SetInt(KeyboardMouseInputSource::kInvertMouseYKey, c.invert);
+        keys->mouseSensitivity = KeyboardMouseInputSource::kDefaultMouseSensitivity;
+        keys->invertMouseY = false;
+        Input::SetPointerCaptured(true);
+        Send(Motion(10, 5));  // right and towards the player
+        engine.Frame();
+        EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), c.expectX) << c.what;
+        EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), c.expectY) << c.what;
+        Input::SetPointerCaptured(false);
+    }
+}
+
 TEST_F(ControlsFixture, TheSinkPassesOnWhatItDoesNotUse) {
     // What the sink says decides whether sinks after it (and the game) see the event; a UI sink
     // before it does the same to it.
@@ -527,6 +598,66 @@ TEST(KeyBindingsTest, EveryActionHasAKeyAndNoKeyServesTwo) {
     EXPECT_EQ(b.ActionFor(KeyCode::K), InputAction::Count);
     EXPECT_EQ(b.KeysLabel(InputAction::MoveForward), "W / Up arrow");
     EXPECT_EQ(b.KeysLabel(InputAction::Fire), "Left mouse button");
+}
+
+TEST_F(ControlsFixture, F3ShowsTheFrameTimeFiguresAndTheControlsListNamesIt) {
+    ASSERT_FALSE(keys->FrameStatsVisible());
+    Send({Down(SDL_SCANCODE_F3), Up(SDL_SCANCODE_F3)});
+    engine.Frame();
+    EXPECT_TRUE(keys->FrameStatsVisible());
+    EXPECT_FALSE(keys->KeyBindingsOverlayVisible()) << "each overlay has its own key";
+    Send({Down(SDL_SCANCODE_F3), Up(SDL_SCANCODE_F3)});
+    engine.Frame();
+    EXPECT_FALSE(keys->FrameStatsVisible());
+
+    const auto rows = ControlsReference(keys->bindings());
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const ControlsRow& r) { return r.keyboard == "F3"; }))
+        << "the F1 list shows the F3 key";
+}
+
+TEST(FrameStatsTest, FiguresCoverTheLastHalfSecondOfFrames) {
+    struct Frame {
+        double seconds;
+        int drawCalls, steps;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Frame> frames;
+        double fps, meanMs, worstMs, stepsPerFrame;
+        int drawCalls;
+    } cases[] = {
+        {"before any frame", {}, 0, 0, 0, 0, 0},
+        {"a steady 50 Hz with a step each", std::vector<Frame>(40, {0.02, 30, 1}), 50, 20, 20, 1, 30},
+        {"a 100 Hz display: a physics step every other frame",
+         [] {
+             std::vector<Frame> f;
+             for (int i = 0; i < 100; ++i) f.push_back({0.01, 40, i % 2});
+             return f;
+         }(),
+         100, 10, 10, 0.5, 40},
+        {"one stall among quick frames shows as the longest", [] {
+             std::vector<Frame> f(10, {0.01, 20, 0});
+             f.push_back({0.1, 25, 5});
+             f.insert(f.end(), 10, {0.01, 22, 0});
+             return f;
+         }(), 21 / 0.3, 0.3 / 21 * 1000, 100, 5.0 / 21, 22},
+        {"frames older than half a second are forgotten", [] {
+             std::vector<Frame> f(5, {0.25, 10, 12});
+             f.insert(f.end(), 60, {0.01, 11, 1});
+             return f;
+         }(), 100, 10, 10, 1, 11},
+        {"one long frame stands alone", {{0.02, 5, 1}, {2.0, 6, 5}}, 0.5, 2000, 2000, 5, 6},
+    };
+    for (const Case& c : cases) {
+        FrameStats stats;
+        for (const Frame& f : c.frames) stats.Add(f.seconds, f.drawCalls, f.steps);
+        EXPECT_NEAR(stats.fps(), c.fps, c.fps * 1e-6 + 1e-9) << c.what;
+        EXPECT_NEAR(stats.meanFrameMs(), c.meanMs, 1e-6) << c.what;
+        EXPECT_NEAR(stats.worstFrameMs(), c.worstMs, 1e-6) << c.what;
+        // Where the half second ends between two frames, one more or less may count.
+        EXPECT_NEAR(stats.physicsStepsPerFrame(), c.stepsPerFrame, 0.02) << c.what;
+        EXPECT_EQ(stats.drawCalls(), c.drawCalls) << c.what;
+    }
 }
 
 TEST(KeyBindingsTest, RebindingTakesTheKeyFromItsOldAction) {

@@ -21,6 +21,12 @@
 #include "game/player/TriggerEnterEvent.h"
 #include "game/player/TriggerEvents.h"
 #include "game/scenes/PlayerBuilder.h"
+#include "game/scenes/TripScene.h"
+#include "game/hud/GUIManager.h"
+#include "game/profile/GameData.h"
+#include "engine/input/KeyboardMouseInputSource.h"
+#include "engine/math/Mathf.h"
+#include "game/trip/CarController.h"
 #include "game/trip/GameManager.h"
 #include "game/trip/ObjectPool.h"
 
@@ -657,6 +663,129 @@ TEST(PlayerBuilderTest, MakesAWiredPlayerTheTripControllerFinds) {
     EXPECT_GT(controller->VerticalSpeed(), 0);
     engine.Simulate(1.5);
     EXPECT_TRUE(controller->IsGrounded()) << "a human-sized jump is over within a second and a half";
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The player in the trip as built: the car, the look
+
+/// The trip as a player meets it, with the desktop's keyboard and mouse fed engine events the
+/// way the window feeds them.
+class TripOnFootTest : public ::testing::Test {
+protected:
+    Engine engine;
+    KeyboardMouseInputSource* keys = nullptr;
+    ScriptedInputSource* input = nullptr;
+    GameObject* player = nullptr;
+    Transform* car = nullptr;
+
+    void SetUp() override {
+        input = &InputSystem::Get().CreateSource<ScriptedInputSource>();
+        GameData::Instance()->SetTutorialNumber(5);  // past the teaching trips: no tutorial pages
+        engine.CreateScene("Trip", [](Scene& s) { BuildTripScene(s, GameOptions{.noConsumption = true}); });
+        // The window's keyboard and mouse arrive after the scene is built, as in a windowed run.
+        keys = &InputSystem::Get().CreateSource<KeyboardMouseInputSource>();
+        engine.Frame();
+        player = GameManager::Instance->Player.Get();
+        car = GameManager::Dravo_CarController->transform();
+        ASSERT_TRUE(player && car);
+        engine.Simulate(1);  // the car down on its springs
+    }
+    void Click() {
+        keys->HandleEvent({InputEvent::Kind::KeyDown, KeyCode::Mouse0});
+        keys->HandleEvent({InputEvent::Kind::KeyUp, KeyCode::Mouse0});
+        engine.Frame();
+    }
+    float Yaw() const { return player->transform()->eulerAngles().y; }
+    float Feet() const { return player->transform()->position().y - PLAYER_HEIGHT * 0.5f; }
+};
+
+TEST_F(TripOnFootTest, TheFirstClickOfTheTripCapturesThePointerAndTheMouseLooksAround) {
+    EXPECT_FALSE(keys->PointerCaptured()) << "nothing grabs the mouse before the player clicks";
+    Click();
+    ASSERT_TRUE(keys->PointerCaptured()) << "on foot from the start, before any ride in the car";
+    const float before = Yaw();
+    keys->HandleEvent({InputEvent::Kind::PointerMotion, KeyCode::None, false, 60, 0});
+    engine.Frame();
+    EXPECT_GT(Mathf::DeltaAngle(before, Yaw()), 1.0f) << "the mouse turned the body";
+
+    input->PressUiButton("EnterCar");
+    engine.Frame();
+    EXPECT_FALSE(keys->PointerCaptured()) << "driving frees it";
+    Click();
+    EXPECT_FALSE(keys->PointerCaptured()) << "and a click in the car leaves it free";
+}
+
+TEST_F(TripOnFootTest, ATinyLookJitterAtTheEdgeOfReachLeavesUseAsItIs) {
+    GameObject* use = GUIManager::Instance->interactBtn.Get();
+    ASSERT_TRUE(use);
+    Click();
+    ASSERT_TRUE(keys->PointerCaptured());
+    auto look = [&](float dx) {
+        keys->HandleEvent({InputEvent::Kind::PointerMotion, KeyCode::None, false, dx, 0});
+        engine.Frame();
+    };
+    // From the start beside the driver's door, turn in tenths of a degree until the hand meets
+    // the edge of something to use.
+    const bool before = use->activeSelf();
+    for (int i = 0; i < 1800 && use->activeSelf() == before; ++i) look(before ? -3 : 3);
+    ASSERT_NE(use->activeSelf(), before) << "the turn found the edge of a reach zone";
+    const bool atEdge = use->activeSelf();
+
+    int changes = 0;
+    bool shown = atEdge;
+    for (int i = 0; i < 40; ++i) {
+        look(i % 2 == 0 ? -6.0f : 6.0f);  // a fifth of a degree either way
+        if (use->activeSelf() != shown) ++changes;
+        shown = use->activeSelf();
+    }
+    EXPECT_LE(changes, 1) << "\"Use\" stays as it is while the view trembles";
+
+    if (atEdge) {
+        // Found by turning towards it: turning well away still lets go.
+        for (int i = 0; i < 30; ++i) look(-90);
+        EXPECT_FALSE(use->activeSelf()) << "turned away, \"Use\" goes";
+    }
+}
+
+TEST_F(TripOnFootTest, ThePlayerCanNotClimbOntoTheCar) {
+    // Behind the car, walking into the trunk and its can rack at the gasoline can, the middle and
+    // the coolant can, with and without jumping all the way.
+    struct Case {
+        float across;
+        bool jumping;
+    } cases[] = {{-0.45f, false}, {0, false}, {0.45f, false}, {-0.6f, true}, {0, true}, {0.45f, true}};
+    const Vector3 start = player->transform()->position();
+    for (const Case& c : cases) {
+        player->transform()->SetPosition(car->position() + Vector3(c.across, PLAYER_HEIGHT * 0.5f + 0.02f, -3.5f));
+        player->transform()->SetRotation(car->rotation());
+        engine.Frame();
+        input->SetAxis("Vertical", 1);
+        float highest = 0;
+        float aboveGround = 0;  // the longest stretch off the ground, seconds (a jump is 1 s)
+        float stretch = 0;
+        for (int frame = 0; frame < 200; ++frame) {
+            if (c.jumping && frame % 25 == 0) input->TapKey(KeyCode::Space);
+            engine.Frame();
+            highest = std::max(highest, Feet());
+            stretch = Feet() > 0.1f ? stretch + kStep : 0.0f;
+            aboveGround = std::max(aboveGround, stretch);
+        }
+        input->SetAxis("Vertical", 0);
+        engine.Simulate(1);
+        const char* how = c.jumping ? "jumping" : "walking";
+        EXPECT_LT(highest, 1.45f) << how << " at " << c.across << ": the top of the car body is no step";
+        EXPECT_LT(aboveGround, 1.3f) << how << " at " << c.across << ": never standing on it";
+        EXPECT_NEAR(Feet(), 0.01f, 0.05f) << how << " at " << c.across << ": back on the road";
+        if (!c.jumping) {
+            EXPECT_LT(car->InverseTransformPoint(player->transform()->position()).z, -2.15f)
+                << "walking at " << c.across << ": held behind the car";
+        }
+    }
+    player->transform()->SetPosition(start);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/input/GamepadInputSource.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/KeyboardMouseInputSource.h"
+#include "engine/platform/sdl/FrameStatsOverlay.h"
 #include "engine/platform/sdl/SdlGamepadSink.h"
 #include "engine/platform/sdl/SdlKeyboardMouseSink.h"
 #include "engine/platform/sdl/Window.h"
@@ -32,10 +33,12 @@ SdlControls::SdlControls(Engine& engine, Window& window) : engine_(engine), wind
     window.AddEventSink(keyboardMouseSink_.get(), SdlEventPriority::kGameInput);
     window.AddEventSink(gamepadSink_.get(), SdlEventPriority::kGameInput);
     overlayId_ = window.AddOverlay(OverlayOrder::kDebug, [this] { DrawOverlay(); });
+    frameStats_ = std::make_unique<FrameStatsOverlay>(engine, window, *keyboardMouse_);
     startedAtMs_ = SDL_GetTicks64();
 }
 
 SdlControls::~SdlControls() {
+    frameStats_.reset();
     window_.RemoveOverlay(overlayId_);
     window_.RemoveEventSink(keyboardMouseSink_.get());
     window_.RemoveEventSink(gamepadSink_.get());
