@@ -73,8 +73,8 @@ public:
     float secondsOnFoot = 0;  ///< game seconds spent out of the car
     int stepsGivenUp = 0;
     int questsStarted = 0;             ///< "Start" taps on the quest list
-    float odometer = 0;                ///< metres the car moved while the bot had the wheel
-    float odometerAtFirstRefuel = -1;  ///< the odometer when the first refuel ended; -1 before
+    double odometer = 0;               ///< metres the car moved while the bot had the wheel
+    double odometerAtFirstRefuel = -1; ///< the odometer when the first refuel ended; -1 before
     std::string stoppedBy;             ///< once stranded: the fluid that ran dry with nothing left to pour
 
     Step step() const { return step_; }

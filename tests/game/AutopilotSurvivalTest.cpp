@@ -166,7 +166,7 @@ TEST_F(AutopilotSurvivalTest, RefillsWhatRunsLowFromTheTrunkPutsTheCansBackAndDr
                 << can << " is back in the trunk";
         EXPECT_GE(GameData::Instance()->XP(), 10) << "the lesson or the experience for the fill has landed";
 
-        const float odometer = bot->odometer;
+        const double odometer = bot->odometer;
         engine->Simulate(20);
         EXPECT_EQ(bot->step(), Step::Driving);
         EXPECT_EQ(bot->exits, 1) << "nothing more to stop for";

@@ -34,7 +34,7 @@ private:
 
 struct TripRun {
     std::vector<uint64_t> hashes;  // the trip's state, second by second
-    float botOdometer = 0;
+    double botOdometer = 0;
 };
 
 // The trip the app plays with `--autopilot --seed`, the car burning its fluids so the bot gets

@@ -81,7 +81,7 @@ public:
         double roadCovered = 0;  // metres along the road, from the car's position
         double recorded = 0;     // metres, by the trip's recorder
         float profile = 0;       // metres, added to the profile
-        float botOdometer = 0;
+        double botOdometer = 0;
         float botTopSpeed = 0;
         float botLaneOffset = 0;
         bool leftRoad = false;
@@ -100,7 +100,7 @@ public:
         const double startZ = TrueZ(car);
         const double recorded0 = recorder->totalDistance;
         const float profile0 = GameData::Instance()->DistanceTravelled();
-        const float odometer0 = pilot->odometer;
+        const double odometer0 = pilot->odometer;
         const Transform* camera = gm->CarControls->transform()->GetChild(0);
         Vector3 lastBehind = camera->position() - car->position();
         const int frames = static_cast<int>(seconds / 0.02);
