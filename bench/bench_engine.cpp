@@ -1,5 +1,6 @@
 // Frame overhead of the engine core: the cost every later system pays before doing any work.
 #include <benchmark/benchmark.h>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -113,6 +114,25 @@ void BM_DeepChildPoseAfterRootMoves(benchmark::State& state) {
     state.counters["depth"] = static_cast<double>(state.range(0));
 }
 
+/// Many small systems stand for the trip's own (physics, input, audio, render, animation, UI
+/// and more); the lookup asked for is the last made, the worst case for a search.
+template <int N>
+struct BenchSystem final : EngineSystem {
+    explicit BenchSystem(Engine&) {}
+};
+
+template <int... I>
+void MakeSystems(Engine& engine, std::integer_sequence<int, I...>) {
+    (engine.System<BenchSystem<I>>(), ...);
+}
+
+void BM_SystemLookup(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine engine;
+    MakeSystems(engine, std::make_integer_sequence<int, 12>{});
+    for (auto _ : state) benchmark::DoNotOptimize(&engine.System<BenchSystem<11>>());
+}
+
 }  // namespace
 
 BENCHMARK(BM_FrameEmptyObjects)->Arg(1000)->Unit(benchmark::kMicrosecond);
@@ -121,4 +141,5 @@ BENCHMARK(BM_FrameLiveRoutines)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameFewUpdating)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeepChildPosition)->Arg(4)->Arg(16);
 BENCHMARK(BM_DeepChildPoseAfterRootMoves)->Arg(4)->Arg(16);
+BENCHMARK(BM_SystemLookup);
 BENCHMARK_MAIN();

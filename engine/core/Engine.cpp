@@ -1,3 +1,4 @@
+#include <atomic>
 #include "engine/core/Engine.h"
 
 #include <algorithm>
@@ -67,7 +68,15 @@ Engine::~Engine() {
     toList_.clear();
     objects_.clear();  // templates too, while the systems they may be registered with exist
     systems_.clear();
-    while (!ownedSystems_.empty()) ownedSystems_.pop_back();  // last made, first gone
+    systemsGoing_ = true;
+    systemSlots_.clear();
+    // Last made, first gone. Each leaves the list before it is destroyed, so one made by a
+    // destructor (a system asking for another already gone) is destroyed in its turn.
+    while (!ownedSystems_.empty()) {
+        std::unique_ptr<EngineSystem> last = std::move(ownedSystems_.back());
+        ownedSystems_.pop_back();
+        last.reset();
+    }
     assets_.clear();
     prefs_.reset();
     g_running.pop_back();
@@ -94,6 +103,11 @@ std::string Engine::AssetPath(const std::string& relative) const {
 }
 
 void Engine::AddSystem(EngineSystem* system) { systems_.push_back(system); }
+
+std::size_t Engine::NextSystemSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
 
 void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems_, system); }
 

@@ -196,6 +196,16 @@ private:
     std::unique_ptr<PreferenceStore> prefs_;
     std::vector<EngineSystem*> systems_;
     std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;
+    // System<S> is asked for many times a frame (every input read, every sound): each type
+    // remembers where it was found, instead of a dynamic_cast over every owned system each time.
+    std::vector<EngineSystem*> systemSlots_;
+    bool systemsGoing_ = false;  // while they are destroyed, a remembered slot may already be gone
+    static std::size_t NextSystemSlot();
+    template <class S>
+    static std::size_t SystemSlot() {
+        static const std::size_t slot = NextSystemSlot();
+        return slot;
+    }
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* active_ = nullptr;
@@ -236,13 +246,23 @@ private:
 
 template <class S>
 S& Engine::System() {
+    const std::size_t slot = SystemSlot<S>();
+    if (!systemsGoing_ && slot < systemSlots_.size() && systemSlots_[slot])
+        return *static_cast<S*>(systemSlots_[slot]);
+    S* found = nullptr;
     for (auto& owned : ownedSystems_)
-        if (auto* s = dynamic_cast<S*>(owned.get())) return *s;
-    auto made = std::make_unique<S>(*this);
-    S& ref = *made;
-    ownedSystems_.push_back(std::move(made));
-    AddSystem(&ref);
-    return ref;
+        if ((found = dynamic_cast<S*>(owned.get()))) break;
+    if (!found) {
+        auto made = std::make_unique<S>(*this);
+        found = made.get();
+        ownedSystems_.push_back(std::move(made));
+        AddSystem(found);
+    }
+    if (!systemsGoing_) {
+        if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1, nullptr);
+        systemSlots_[slot] = found;
+    }
+    return *found;
 }
 
 template <class T>

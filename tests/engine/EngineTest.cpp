@@ -104,4 +104,47 @@ TEST(StartRoundsTest, ARunawayChainOfStartsIsCutWithAMessageAndCarriesOnNextFram
     EXPECT_EQ(log.Count("Starts kept enabling"), 2);
 }
 
+// A system that, going away, asks its engine for another one: a voice leaving the mixer, a
+// reader leaving the input. The one it asks for may already be gone; a remembered lookup must
+// not hand it a destroyed one, and whatever is made for it must go too.
+struct CountedSystem : EngineSystem {
+    explicit CountedSystem(Engine&) { ++alive; }
+    ~CountedSystem() override { --alive; }
+    static inline int alive = 0;
+};
+struct LateSystem final : CountedSystem {
+    using CountedSystem::CountedSystem;
+};
+struct AskingSystem final : EngineSystem {
+    explicit AskingSystem(Engine& e) : engine(e) {}
+    ~AskingSystem() override {
+        engine.System<LateSystem>();
+        aliveWhenAsked = CountedSystem::alive;
+    }
+    Engine& engine;
+    static inline int aliveWhenAsked = -1;
+};
+
+TEST(EngineSystemTest, EachEngineHasItsOwnAndAskingAgainFindsTheSameOne) {
+    Log::SetQuiet(true);
+    auto a = std::make_unique<Engine>();
+    auto b = std::make_unique<Engine>();
+    a->System<AskingSystem>();  // made first, so it goes last, after LateSystem
+    LateSystem& inA = a->System<LateSystem>();
+    LateSystem& inB = b->System<LateSystem>();
+    EXPECT_NE(&inA, &inB);
+    EXPECT_EQ(&a->System<LateSystem>(), &inA);
+    EXPECT_EQ(&b->System<LateSystem>(), &inB);
+    // Asked for by its base, the one already made answers.
+    EXPECT_EQ(&a->System<CountedSystem>(), &inA);
+    EXPECT_EQ(CountedSystem::alive, 2);
+    b.reset();
+    EXPECT_EQ(&a->System<LateSystem>(), &inA);
+    EXPECT_EQ(CountedSystem::alive, 1);
+
+    a.reset();
+    EXPECT_EQ(AskingSystem::aliveWhenAsked, 1) << "the system asked for while going was a live one";
+    EXPECT_EQ(CountedSystem::alive, 0) << "and it went with the engine";
+}
+
 }  // namespace
