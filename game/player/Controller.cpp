@@ -36,10 +36,15 @@ void Controller::FixedUpdate() {
     // Steps are climbed from firm ground only: not in mid-air, where at the top of a jump a
     // step's worth of climb would lift the body onto ledges higher than it jumps (the car's
     // trunk), and not off anything physics moves (the car, a loose can), which is no footing.
-    RaycastHit ground;
-    const bool standing = GroundUnderFeet(ground);
-    const Rigidbody* under = standing ? MovingBody(ground) : nullptr;
-    body->stepOffset = standing && !under ? stepOffset_ : 0.0f;
+    // A ray straight down from the middle settles it on open ground; only a capsule that touches
+    // something the ray missed (perched on an edge) pays for the full sweep.
+    const bool firm = FirmGroundBelow();
+    const Rigidbody* under = nullptr;
+    if (!firm && body->isGrounded()) {
+        RaycastHit ground;
+        if (GroundUnderFeet(ground)) under = MovingBody(ground);
+    }
+    body->stepOffset = firm ? stepOffset_ : 0.0f;
     body->Move(movementVector * movementSpeed * dt);
     body->stepOffset = stepOffset_;
     if (under) {
@@ -95,6 +100,18 @@ bool Controller::GroundUnderFeet(RaycastHit& hit) const {
     // The sweep starts inside the body's own capsule, which a sweep never reports.
     return Physics::SphereCast(transform()->TransformPoint(body->center), radius, Vector3::down(), hit, reach,
                                Physics::AllLayers, QueryTriggerInteraction::Ignore);
+}
+
+bool Controller::FirmGroundBelow() const {
+    const CharacterController* body = controller_.Get();
+    if (!body) return false;
+    // Down to a little under the feet: enough for a slope the capsule can walk, not for a
+    // perch on the edge of the trunk with the road a metre below.
+    const float reach = body->height * 0.5f + FIRM_GROUND_REACH;
+    RaycastHit hit;
+    return Physics::Raycast(transform()->TransformPoint(body->center), Vector3::down(), hit, reach, Physics::AllLayers,
+                            QueryTriggerInteraction::Ignore) &&
+           !MovingBody(hit);
 }
 
 const Rigidbody* Controller::MovingBody(const RaycastHit& hit) {

@@ -26,6 +26,8 @@ public:
     static constexpr float GROUND_SNAP_SPEED = -2.0f;
     /// m/s at which a body that came down on something physics moves (the car) slides off it.
     static constexpr float OFF_BODY_SPEED = 4.0f;
+    /// Metres under the feet that still count as standing on the ground under the body's middle.
+    static constexpr float FIRM_GROUND_REACH = 0.25f;
 
     Ref<torvan::InputManager> inputManager;  ///< found at start on this object
     Ref<GameObject> camerObject;             ///< the first-person camera, pitched by look input
@@ -71,6 +73,9 @@ private:
     bool GroundUnderFeet(RaycastHit& hit) const;
     /// The body of what was hit if physics moves it (not kinematic), else null.
     static const Rigidbody* MovingBody(const RaycastHit& hit);
+    /// Whether static ground lies straight under the body's middle, within FIRM_GROUND_REACH
+    /// of its feet.
+    bool FirmGroundBelow() const;
 
     Ref<CharacterController> controller_;
     float stepOffset_ = 0;  // the capsule's own, used only while it stands on something
