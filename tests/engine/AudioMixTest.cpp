@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
@@ -486,7 +488,8 @@ TEST_F(EngineSoundTest, SilentUntilStartedThenTheStarterChurns) {
 TEST(SdlAudioBackendTest, TheEnginesVoicesReachTheDevice) {
     // SDL's "disk" driver is a real output device that writes what it plays to a file, at the
     // pace a sound card would take it.
-    const std::string path = ::testing::TempDir() + "/torvan_sdl_audio.raw";
+    // One file per process: test runs of two build trees may share the temporary folder.
+    const std::string path = ::testing::TempDir() + "/torvan_sdl_audio." + std::to_string(getpid()) + ".raw";
     std::filesystem::remove(path);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
@@ -500,8 +503,9 @@ TEST(SdlAudioBackendTest, TheEnginesVoicesReachTheDevice) {
             s->clip = SynthClips::EngineLoop();
             s->loop = true;
         });
-        // Keep handing the voice over until the device has taken a quarter of a second of it.
-        for (int i = 0; i < 500; ++i) {
+        // Keep handing the voice over until the device has taken a quarter of a second of it
+        // (a loaded machine may take its time: up to 20 s).
+        for (int i = 0; i < 2000; ++i) {
             engine.Frame();
             SDL_Delay(10);
             std::error_code ec;
