@@ -73,6 +73,17 @@ public:
     }
 };
 
+// Frozen axes are Bullet's linear and angular factors.
+void ApplyConstraints(btRigidBody* body, RigidbodyConstraints c) {
+    using RC = RigidbodyConstraints;
+    body->setLinearFactor(btVector3(HasFlags(c, RC::FreezePositionX) ? 0 : 1,
+                                    HasFlags(c, RC::FreezePositionY) ? 0 : 1,
+                                    HasFlags(c, RC::FreezePositionZ) ? 0 : 1));
+    body->setAngularFactor(btVector3(HasFlags(c, RC::FreezeRotationX) ? 0 : 1,
+                                     HasFlags(c, RC::FreezeRotationY) ? 0 : 1,
+                                     HasFlags(c, RC::FreezeRotationZ) ? 0 : 1));
+}
+
 }  // namespace
 
 void PhysicsWorld::SyncIfDirty() {
@@ -321,13 +332,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
     body->setGravity(gravityOn ? ToBt(gravity_) : btVector3(0, 0, 0));
 
     const auto c = rb->constraints;
-    using RC = RigidbodyConstraints;
-    body->setLinearFactor(btVector3(HasFlags(c, RC::FreezePositionX) ? 0 : 1,
-                                    HasFlags(c, RC::FreezePositionY) ? 0 : 1,
-                                    HasFlags(c, RC::FreezePositionZ) ? 0 : 1));
-    body->setAngularFactor(btVector3(HasFlags(c, RC::FreezeRotationX) ? 0 : 1,
-                                     HasFlags(c, RC::FreezeRotationY) ? 0 : 1,
-                                     HasFlags(c, RC::FreezeRotationZ) ? 0 : 1));
+    ApplyConstraints(body, c);
 
     rb->built_ = {rb->mass, kinematic, rb->useGravity, rb->detectCollisions, c, rb->gameObject()->layer,
                   gravity_};
@@ -359,14 +364,8 @@ void PhysicsWorld::SyncPoses() {
             rb->built_.gravity = rb->useGravity;
         }
         if (b.constraints != rb->constraints) {
-            using RC = RigidbodyConstraints;
             const auto c = rb->constraints;
-            body->setLinearFactor(btVector3(HasFlags(c, RC::FreezePositionX) ? 0 : 1,
-                                            HasFlags(c, RC::FreezePositionY) ? 0 : 1,
-                                            HasFlags(c, RC::FreezePositionZ) ? 0 : 1));
-            body->setAngularFactor(btVector3(HasFlags(c, RC::FreezeRotationX) ? 0 : 1,
-                                             HasFlags(c, RC::FreezeRotationY) ? 0 : 1,
-                                             HasFlags(c, RC::FreezeRotationZ) ? 0 : 1));
+            ApplyConstraints(body, c);
             body->activate();
             rb->built_.constraints = c;
         }
