@@ -7,17 +7,21 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RaycastMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TouchButton.h"
 #include "engine/ui/TouchControls.h"
 #include "engine/ui/TouchLookArea.h"
 #include "engine/ui/TouchStick.h"
+#include "engine/ui/UIElement.h"
 #include "game/frontend/QuestManager.h"
 #include "game/hud/AutoHide.h"
 #include "game/hud/Cash.h"
 #include "game/hud/GUIManager.h"
+#include "game/hud/IdleFade.h"
 #include "game/hud/SaveNotice.h"
+#include "game/hud/SelectedButton.h"
 #include "game/hud/TutorialOverlayView.h"
 #include "game/trip/CarController.h"
 #include "game/trip/GameManager.h"
@@ -121,27 +125,41 @@ void MakeTouchControls(Scene& scene, GameObject* hud) {
     auto* move = stick->AddComponent<TouchStick>();
     move->knob = Rt(knob);
 
-    MakeTouchButton(scene, "TouchFire", onFoot, Vector2(1, 0), Vector2(-80, 120), Vector2(200, 200), "circle",
-                    Color(0.85f, 0.2f, 0.15f, 0.6f), "crosshair")
-        ->buttonName = "Fire1";
-    MakeTouchButton(scene, "TouchJump", onFoot, Vector2(1, 0), Vector2(-320, 60), Vector2(150, 150), "circle",
-                    kControl, "arrow_up")
-        ->key = KeyCode::Space;
+    TouchButton* touchFire = MakeTouchButton(scene, "TouchFire", onFoot, Vector2(1, 0), Vector2(-80, 120),
+                                             Vector2(200, 200), "circle", Color(0.85f, 0.2f, 0.15f, 0.6f),
+                                             "crosshair");
+    touchFire->buttonName = "Fire1";
+    TouchButton* touchJump = MakeTouchButton(scene, "TouchJump", onFoot, Vector2(1, 0), Vector2(-320, 60),
+                                             Vector2(150, 150), "circle", kControl, "arrow_up");
+    touchJump->key = KeyCode::Space;
+    // Round buttons take taps on their disc only; a tap in a corner of the box looks around.
+    for (TouchButton* round : {touchFire, touchJump}) round->gameObject()->AddComponent<RaycastMask>();
 
     GameObject* driving = Stretched(scene, "DrivingControls", root);
-    MakeTouchButton(scene, "SteerLeft", driving, Vector2(0, 0), Vector2(60, 60), Vector2(200, 200), "rounded",
-                    kControl, "arrow_left")
-        ->driving = DrivingInput::SteerLeft;
-    MakeTouchButton(scene, "SteerRight", driving, Vector2(0, 0), Vector2(290, 60), Vector2(200, 200),
-                    "rounded", kControl, "arrow_right")
-        ->driving = DrivingInput::SteerRight;
+    TouchButton* steerLeft = MakeTouchButton(scene, "SteerLeft", driving, Vector2(0, 0), Vector2(60, 60),
+                                             Vector2(200, 200), "rounded", kControl, "arrow_left");
+    steerLeft->driving = DrivingInput::SteerLeft;
+    TouchButton* steerRight = MakeTouchButton(scene, "SteerRight", driving, Vector2(0, 0), Vector2(290, 60),
+                                              Vector2(200, 200), "rounded", kControl, "arrow_right");
+    steerRight->driving = DrivingInput::SteerRight;
     GameObject* pedals = Placed(scene, "Pedals", driving, Vector2(1, 0), Vector2(-60, 60), Vector2(420, 260));
-    MakeTouchButton(scene, "BrakePedal", pedals, Vector2(0, 0), Vector2(0, 0), Vector2(180, 220), "rounded",
-                    Color(0.9f, 0.3f, 0.25f, 0.55f), "pedal")
-        ->driving = DrivingInput::Brake;
-    MakeTouchButton(scene, "ThrottlePedal", pedals, Vector2(1, 0), Vector2(0, 0), Vector2(200, 260),
-                    "rounded", Color(0.3f, 0.8f, 0.35f, 0.55f), "pedal")
-        ->driving = DrivingInput::Throttle;
+    TouchButton* brake = MakeTouchButton(scene, "BrakePedal", pedals, Vector2(0, 0), Vector2(0, 0),
+                                         Vector2(180, 220), "rounded", Color(0.9f, 0.3f, 0.25f, 0.55f), "pedal");
+    brake->driving = DrivingInput::Brake;
+    TouchButton* throttle = MakeTouchButton(scene, "ThrottlePedal", pedals, Vector2(1, 0), Vector2(0, 0),
+                                            Vector2(200, 260), "rounded", Color(0.3f, 0.8f, 0.35f, 0.55f), "pedal");
+    throttle->driving = DrivingInput::Throttle;
+
+    // Two minutes without a touch, the controls dim, so a player who went back to keys or a pad
+    // sees the road through them; the next touch on any of them brings them back.
+    auto* group = root->AddComponent<CanvasGroup>();
+    for (GameObject* control : {look, stick, touchFire->gameObject(), touchJump->gameObject(),
+                                steerLeft->gameObject(), steerRight->gameObject(), brake->gameObject(),
+                                throttle->gameObject()}) {
+        auto* fade = control->AddComponent<IdleFade>();
+        fade->group = group;
+        control->AddComponent<UIElement>()->onDelayAfterLastTouched.AddListener(fade, &IdleFade::Fade);
+    }
 
     auto* controls = root->AddComponent<TouchControls>();
     controls->onFoot = onFoot;
@@ -342,21 +360,37 @@ void MakeSurvivalHud(Scene& scene, GameObject* hud, GUIManager& gui) {
     GameObject* details = Placed(scene, "DetailsText", hud, Vector2(0.5f, 0), Vector2(0, 200), Vector2(520, 110));
     gui.datailsText = Label(details, "", 36, TextAnchor::MiddleCenter, Color::white(), true);
 
-    GameObject* weapons = Placed(scene, "WeaponBar", hud, Vector2(0.5f, 0), Vector2(0, 30), Vector2(660, 110));
+    // The weapon row: hands first (puts the weapon away), then the five weapons; the one in hand
+    // shows in the accent colour.
+    GameObject* weapons = Placed(scene, "WeaponBar", hud, Vector2(0.5f, 0), Vector2(0, 30), Vector2(790, 110));
     Paint(weapons, kPanel, "rounded", false);
-    const char* names[] = {"Knife", "Blowgun", "Crossbow", "Shotgun", "Rifle"};
-    for (int i = 0; i < 5; ++i) {
-        const std::string button = std::string(names[i]) + "Button";
-        const std::string input = "Weapon" + std::to_string(i);
-        auto* b = MakeButton(scene, button.c_str(), weapons, Vector2(0, 0.5f), Vector2(12 + i * 130.0f, 0),
-                             Vector2(120, 90), "", input.c_str(), Color(1, 1, 1, 0.2f));
-        Icon(scene, b->gameObject(), i == 0 ? "knife" : "crosshair", Color::white(), 18);
+    auto* row = weapons->AddComponent<SelectedButton>();
+    row->isWeapon = true;
+    const char* names[] = {"NoWeapon", "Knife", "Blowgun", "Crossbow", "Shotgun", "Rifle"};
+    const char* icons[] = {"close", "knife", "crosshair", "crosshair", "crosshair", "crosshair"};
+    const Ref<GUIManager> manager = &gui;
+    for (int slot = 0; slot < 6; ++slot) {
+        const std::string button = std::string(names[slot]) + "Button";
+        const std::string input = slot == 0 ? "" : "Weapon" + std::to_string(slot - 1);
+        auto* b = MakeButton(scene, button.c_str(), weapons, Vector2(0, 0.5f), Vector2(12 + slot * 130.0f, 0),
+                             Vector2(120, 90), "", input.c_str(), Color::white());
+        b->normalColor = Color(1, 1, 1, 0.2f);
+        b->highlightedColor = Color(1, 1, 1, 0.35f);
+        b->pressedColor = Color(1, 1, 1, 0.5f);
+        b->selectedColor = Color(kAccent.r, kAccent.g, kAccent.b, 0.85f);
+        Icon(scene, b->gameObject(), icons[slot], Color::white(), 18);
+        if (slot == 0)
+            b->onClick.AddListener([manager] {
+                if (GUIManager* h = manager.Get()) h->SelectWeapon(-1);
+            });
+        row->buttons.push_back(b);
     }
     gui.weaponsBtn = weapons;
     GameObject* fire = Placed(scene, "FireButton", hud, Vector2(1, 0), Vector2(-80, 340), Vector2(170, 170));
     Paint(fire, Color(0.85f, 0.2f, 0.15f, 0.7f), "circle");
     Icon(scene, fire, "crosshair", Color::white(), 36);
     fire->AddComponent<TouchButton>()->buttonName = "Fire1";
+    fire->AddComponent<RaycastMask>();
     gui.fireBtn = fire;
     fire->SetActive(false);
 
