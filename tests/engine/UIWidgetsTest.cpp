@@ -211,6 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"a ring's hole", "ring", {200, 200}, {100, 100}, false},
         MaskCase{"a ring's band", "ring", {200, 200}, {100, 10}, true},
         MaskCase{"a long rounded bar's corner keeps its size", "rounded", {600, 100}, {3, 3}, false},
+        MaskCase{"a long rounded bar's corner curve is not stretched along the bar", "rounded", {600, 100},
+                 {25, 3}, true},
         MaskCase{"a long rounded bar's bottom edge", "rounded", {600, 100}, {300, 2}, true},
         MaskCase{"a long rounded bar's end, mid-height", "rounded", {600, 100}, {598, 50}, true},
         MaskCase{"a frame's inside", "frame", {300, 200}, {150, 100}, false},
