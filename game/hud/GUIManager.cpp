@@ -44,6 +44,7 @@ void GUIManager::Awake() {
 
 void GUIManager::Start() {
     UpdateGUI();
+    UnlockInventory();
     StartHungerProcess();
     GameData* profile = GameData::Instance();
     if (!profile) return;
@@ -120,7 +121,7 @@ void GUIManager::HandleButtons(CarController* car) {
     if (!driving) {
         static constexpr const char* kWeapons[] = {"Weapon0", "Weapon1", "Weapon2", "Weapon3", "Weapon4"};
         for (int i = 0; i < 5; ++i)
-            if (input.ConsumeButtonPress(kWeapons[i])) SelectWeapon(i);
+            if (input.ConsumeButtonPress(kWeapons[i])) OnWeaponSlot(i);
     }
 }
 

@@ -8,6 +8,7 @@
 
 namespace torvan {
 
+class Animator;
 class CarController;
 class PickableHandler;
 
@@ -73,9 +74,49 @@ public:
     Ref<Text> steeringLevel;
     Ref<Text> blueCampPriceTxt;
     Ref<Text> orangeCampPriceTxt;
+    /// The upgrades panel slides in while its "IsOpen" is set; its close button shows only then.
+    Ref<Animator> upgradesAnim;
+    Ref<GameObject> closeUpgradesBtn2;
+    // Each weapon's buy button gives way to its inventory (take it in hand) button once bought.
+    Ref<GameObject> knifeBuyBtn, knifeInventoryBtn;
+    Ref<GameObject> blowgunBuyBtn, blowgunInventoryBtn;
+    Ref<GameObject> crossbowBuyBtn, crossbowInventoryBtn;
+    Ref<GameObject> shotgunBuyBtn, shotgunInventoryBtn;
+    Ref<GameObject> riflegunBuyBtn, riflegunInventoryBtn;
+    /// The weapon bar's price tags, knife to rifle: a weapon not yet bought shows its price there.
+    Ref<GameObject> weaponSlotPrice[5];
 
     /// Refreshes the shop texts from the profile.
     void UpdateGUI();
+
+    // The shop's buttons.
+    void OpenShop();
+    void CloseShop();
+    void BuyShopKnife();
+    void BuyShopBlowgun();
+    void BuyShopCrossbow();
+    void BuyShopShotgun();
+    void BuyShopRiflegun();
+    void BuyShopCoolant();
+    void BuyShopEngineOil();
+    /// One litre of gasoline into the can in hand (a new can when there is none).
+    void BuyShopGasoline();
+    void BuyCampBlue();
+    void BuyCampOrange();
+    void OpenCloseUpgrades();
+    /// Asks the ads layer for a rewarded video; "FreeCash" and "Continue" are the trip's keys.
+    void WatchRewardedAd(const std::string& key);
+    /// +100 cash at once, no flying amount.
+    void FreeCashReward();
+    /// Revives a failed trip: both healths, food and the failure panel.
+    void ContinueGameReward();
+    /// A weapon bar slot or key: takes a bought weapon in hand, puts it away when it is already
+    /// in hand, and opens the shop for one not yet bought.
+    void OnWeaponSlot(int index);
+    /// Whether the profile owns weapon `index` (0 knife .. 4 rifle).
+    static bool IsWeaponUnlocked(int index);
+    /// The price of weapon `index`.
+    static int WeaponPrice(int index);
     /// Restarts the hunger countdown.
     void StartHungerProcess();
     /// Sets the game's time scale: 0 pauses, 1 resumes.
@@ -132,6 +173,13 @@ private:
     void UpdateAdvice(float carSpeed);
     void OfferQuests();
     void HandleButtons(CarController* car);
+    void UnlockInventory();
+    void BuyWeapon(int index);
+    void BuyCan(GameObject* canTemplate, int price);
+    void BuyCamp(bool blue);
+    void DeductCashNSetGasoline(int price);
+    void SetGasolineBar();
+    void ShowNotice(const Ref<GameObject>& notice);
 
     float fuelValue_ = 0;
     float coolantValue_ = 0;

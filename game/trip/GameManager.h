@@ -36,6 +36,8 @@ public:
     static inline int WeaponIndex = -1;
     static inline bool CanShowWrongMsg = false;
     static inline bool IsCashUpdated = false;
+    /// The animal that last attacked the player; a continued trip sends it away.
+    static inline Ref<GameObject> CurrentAttackingAnimal;
     /// What every trip scene starts with, whatever the last one left: no weapon in hand, the
     /// wrong-direction warning not armed, no upgrade's cost in flight. Done at creation, so
     /// nothing woken with the scene sees the last trip's values. `PumpIndex`, the camp slots and
