@@ -325,9 +325,9 @@ GameObject* ShopCard(Scene& scene, GameObject* parent, const std::string& name, 
     Paint(card, kCard, "rounded", false);
     Label(Placed(scene, (name + "Name").c_str(), card, Vector2(0.5f, 1), Vector2(0, -8), Vector2(250, 50)), title, 32,
           TextAnchor::MiddleCenter, Color::white(), true);
-    Paint(Placed(scene, (name + "Icon").c_str(), card, Vector2(0.5f, 1), Vector2(0, -62), Vector2(70, 70)), iconColor,
+    Paint(Placed(scene, (name + "Icon").c_str(), card, Vector2(0.5f, 1), Vector2(0, -62), Vector2(64, 64)), iconColor,
           icon, false);
-    GameObject* row = Placed(scene, (name + "Price").c_str(), card, Vector2(0.5f, 1), Vector2(0, -140), Vector2(220, 44));
+    GameObject* row = Placed(scene, (name + "Price").c_str(), card, Vector2(0.5f, 1), Vector2(0, -132), Vector2(220, 44));
     Paint(Placed(scene, (name + "PriceIcon").c_str(), row, Vector2(0, 0.5f), Vector2(0, 0), Vector2(40, 40)),
           Color::white(), "cash", false);
     Text* t = Label(Placed(scene, (name + "PriceText").c_str(), row, Vector2(1, 0.5f), Vector2(0, 0), Vector2(170, 44)),
@@ -405,10 +405,10 @@ void MakeShop(Scene& scene, GameObject* hud, GUIManager& gui) {
                                Vector2(kColumns[2], -490), &ignored,
                                std::to_string(Numbers::FUEL_PER_LITERS_PRICE) + " / litre");
     // The can in hand, filling a litre a press.
-    GameObject* barBack = Placed(scene, "GasolineCanBarBack", gas, Vector2(0.5f, 0), Vector2(0, 90), Vector2(230, 18));
-    Paint(barBack, Color(1, 1, 1, 0.15f), "rounded", false)->cornerRadius = 8;
+    GameObject* barBack = Placed(scene, "GasolineCanBarBack", gas, Vector2(0.5f, 0), Vector2(0, 84), Vector2(230, 10));
+    Paint(barBack, Color(1, 1, 1, 0.15f), "rounded", false)->cornerRadius = 5;
     Image* bar = Paint(Stretched(scene, "GasolineCanBar", barBack), Color(0.95f, 0.75f, 0.2f, 1), "rounded", false);
-    bar->cornerRadius = 8;
+    bar->cornerRadius = 5;
     bar->fillMethod = FillMethod::Horizontal;
     bar->SetFillAmount(0);
     gui.gasolineCanBar = bar;
@@ -641,6 +641,8 @@ void MakeSurvivalHud(Scene& scene, GameObject* hud, GUIManager& gui) {
     // The quest list down the left side.
     GameObject* list = Placed(scene, "QuestList", hud, Vector2(0, 0.5f), Vector2(24, -150), Vector2(520, 420));
     Paint(list, kPanel, "rounded", false);
+    // Under the shop, which opens over it.
+    if (gui.shopPanel) list->transform()->SetSiblingIndex(gui.shopPanel->transform()->GetSiblingIndex());
     Label(Placed(scene, "QuestListTitle", list, Vector2(0.5f, 1), Vector2(0, -10), Vector2(480, 60)), "Quests", 38,
           TextAnchor::MiddleLeft, kAccent, true);
     auto* quests = list->AddComponent<QuestManager>();

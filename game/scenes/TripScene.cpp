@@ -446,6 +446,11 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
         MakeInteractionTrigger(hand->gameObject(), gm);
     }
     if (options.stage == "trunk") StageAtTrunk(player, supplies, managerObject);
+    // For pictures of the store: the trip starts with the shop open.
+    if (options.stage == "shop")
+        for (GameObject* root : scene.GetRootGameObjects())
+            if (Transform* shop = root->name == "HUD" ? root->transform()->Find("ShopPanel") : nullptr)
+                shop->gameObject()->SetActive(true);
     gm->PlayerControls = player;
     gm->CarControls = carControls;
     carControls->SetActive(false);

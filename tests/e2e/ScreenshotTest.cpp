@@ -199,6 +199,27 @@ TEST_F(ScreenshotTest, AtTheOpenTrunkTheHudOffersTheCan) {
     EXPECT_GT(image.Share(0.6, 0.35, 0.75, 0.65, red), 0.5) << "no gasoline can ahead";
 }
 
+TEST_F(ScreenshotTest, TheOpenShopShowsItsCardsAndButtons) {
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --frames 2 --data-dir " + dir).exitCode, 0);
+    const std::string shot = dir + "/shop.png";
+    RunResult r = RunWindowed("--scene trip --stage shop --frames 80 --screenshot " + shot +
+                              " --size 640x360 --data-dir " + dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    Image image;
+    ASSERT_TRUE(image.Load(shot)) << r.out;
+    SCOPED_TRACE("picture kept at " + shot);
+
+    const auto orange = [](const unsigned char* p) { return p[0] > 200 && p[1] > 120 && p[1] < 200 && p[2] < 90; };
+    // The knife's and the rifle's Buy buttons, and the coolant's a row below.
+    EXPECT_GT(image.Share(0.14, 0.39, 0.24, 0.43, orange), 0.5) << "no Buy under the knife";
+    EXPECT_GT(image.Share(0.76, 0.39, 0.86, 0.43, orange), 0.5) << "no Buy under the rifle";
+    EXPECT_GT(image.Share(0.14, 0.71, 0.24, 0.74, orange), 0.5) << "no Buy under the coolant";
+    // The price tags: sharp green-on-dark figures on each card.
+    EXPECT_GT(image.SharpEdges(0.15, 0.32, 0.23, 0.37, 40), 10) << "no knife price";
+    const auto green = [](const unsigned char* p) { return p[1] > 180 && p[0] < 140 && p[2] < 140; };
+    EXPECT_GT(image.Share(0.27, 0.81, 0.47, 0.89, green), 0.5) << "no free-cash button";
+}
+
 TEST_F(ScreenshotTest, NightFallsOnTheRoadAtTenMinutes) {
     // Only the last frame is drawn, so ten minutes of trip take a few seconds.
     const std::string day = dir + "/day.png", night = dir + "/night.png";
