@@ -93,6 +93,27 @@ void Relaunch(Scene& s, int round) {
     }
 }
 
+/// Lets the world settle for `settle` steps, runs `settled`, then times one step per iteration
+/// and reports the heap allocations each made. Returns the steps timed.
+template <class Settled>
+long long StepSettledWorld(benchmark::State& state, PhysicsWorld& world, int settle, Settled settled) {
+    for (int i = 0; i < settle; ++i) {
+        world.PhysicsStep(0.02);
+        world.AfterPhysicsStep();
+    }
+    settled();
+    const long long before = g_allocations.load();
+    long long steps = 0;
+    for (auto _ : state) {
+        world.PhysicsStep(0.02);
+        world.AfterPhysicsStep();
+        ++steps;
+    }
+    state.counters["allocations_per_step"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps);
+    return steps;
+}
+
 /// One fixed step with the bodies falling, tumbling and passing through triggers: the scene is
 /// relaunched every 60 steps, so sleeping never makes it cheap.
 void BM_PhysicsStepBusy(benchmark::State& state) {
@@ -118,20 +139,7 @@ void BM_PhysicsStepAtRest(benchmark::State& state) {
     Engine engine;
     Scene s;
     BuildPatch(s);
-    PhysicsWorld& world = PhysicsWorld::Of(engine);
-    for (int i = 0; i < 400; ++i) {
-        world.PhysicsStep(0.02);
-        world.AfterPhysicsStep();
-    }
-    const long long before = g_allocations.load();
-    long long steps = 0;
-    for (auto _ : state) {
-        world.PhysicsStep(0.02);
-        world.AfterPhysicsStep();
-        ++steps;
-    }
-    state.counters["allocations_per_step"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps);
+    StepSettledWorld(state, PhysicsWorld::Of(engine), 400, [] {});
 }
 
 // Things at rest against each other: crates stacked on the ground and leaning on a wall (solid
@@ -195,20 +203,8 @@ void BM_PhysicsStepResting(benchmark::State& state) {
     RestingScene s;
     BuildResting(s);
     PhysicsWorld& world = PhysicsWorld::Of(engine);
-    for (int i = 0; i < 300; ++i) {
-        world.PhysicsStep(0.02);
-        world.AfterPhysicsStep();
-    }
-    s.collisionCallbacks = s.triggerCallbacks = 0;
-    const long long before = g_allocations.load();
-    long long steps = 0;
-    for (auto _ : state) {
-        world.PhysicsStep(0.02);
-        world.AfterPhysicsStep();
-        ++steps;
-    }
-    state.counters["allocations_per_step"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps);
+    const long long steps =
+        StepSettledWorld(state, world, 300, [&s] { s.collisionCallbacks = s.triggerCallbacks = 0; });
     state.counters["collision_stays_per_step"] = static_cast<double>(s.collisionCallbacks) / steps;
     state.counters["trigger_stays_per_step"] = static_cast<double>(s.triggerCallbacks) / steps;
     state.counters["trigger_pairs_left_untested"] = world.restingTriggerPairs();

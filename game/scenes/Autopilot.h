@@ -149,6 +149,8 @@ private:
     void PlanRefills(const std::vector<Fluid>& warned);
     void NextRefill();
     bool Walk();
+    /// One step of the walk; on arrival the step moves on to Arrived and its wait starts now.
+    void WalkUntilArrived(float now);
     void StandStill();
     void GoTo(const Reach& reach);
     Reach CanReach(Fluid fluid) const;

@@ -166,6 +166,12 @@ Autopilot::Reach Autopilot::DropReach(Fluid fluid) const {
 // One frame of walking the current leg: the sticks move the body so the hand (or the body) gets
 // to the point, the look axes turn it to the leg's heading and raise or lower the hand. True once
 // every leg is walked.
+void Autopilot::WalkUntilArrived(float now) {
+    if (!Walk()) return;
+    subStep_ = SubStep::Arrived;
+    waitStarted_ = now;
+}
+
 bool Autopilot::Walk() {
     Transform* car = car_.Get();
     GameObject* player = player_.Get();
@@ -252,10 +258,7 @@ void Autopilot::UpdateFetching() {
     const Fluid f = todo_.front();
     switch (subStep_) {
         case SubStep::Walking:
-            if (Walk()) {
-                subStep_ = SubStep::Arrived;
-                waitStarted_ = now;
-            }
+            WalkUntilArrived(now);
             return;
         case SubStep::Arrived: {
             // Only with its name in the details is the hand at this can and nothing else (a
@@ -314,10 +317,7 @@ void Autopilot::UpdateCarrying() {
     const float now = Time::time();
     switch (subStep_) {
         case SubStep::Walking:
-            if (Walk()) {
-                subStep_ = SubStep::Arrived;
-                waitStarted_ = now;
-            }
+            WalkUntilArrived(now);
             return;
         case SubStep::Arrived:
             if (Shown(interactBtn_)) {
@@ -393,10 +393,7 @@ void Autopilot::UpdateReturning() {
     const Fluid f = todo_.front();
     switch (subStep_) {
         case SubStep::Walking:
-            if (Walk()) {
-                subStep_ = SubStep::Arrived;
-                waitStarted_ = now;
-            }
+            WalkUntilArrived(now);
             return;
         case SubStep::Arrived:
             if (Shown(dropBtn_)) Press("Drop");

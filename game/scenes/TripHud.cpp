@@ -392,18 +392,45 @@ void MakeShop(Scene& scene, GameObject* hud, GUIManager& gui) {
     }
 
     section("ShopSuppliesTitle", "Supplies and camps", -440);
+    // One card each, in the row's order: what it is, its price, and what its button buys.
+    struct Supply {
+        const char* card;
+        const char* title;
+        const char* icon;
+        Color iconColor;
+        std::string price;
+        Text** priceText;  // kept by the HUD where the price can change
+        const char* button;
+        const char* label;
+        void (GUIManager::*buy)();
+    };
     Text* ignored = nullptr;
-    GameObject* coolant = ShopCard(scene, shop, "ShopCoolant", "Coolant", "coolant", Color(0.3f, 0.7f, 0.95f, 1),
-                                   Vector2(kColumns[0], -490), &ignored, std::to_string(Numbers::COOLANT_BUY_PRICE));
-    ShopButton(scene, "ShopCoolantBuyButton", coolant, Vector2(0.5f, 0), kCardButtonAt, kCardButtonSize, "Buy", gui,
-               &GUIManager::BuyShopCoolant);
-    GameObject* oil = ShopCard(scene, shop, "ShopEngineOil", "Engine Oil", "oil", Color(0.75f, 0.55f, 0.25f, 1),
-                               Vector2(kColumns[1], -490), &ignored, std::to_string(Numbers::ENGINE_OIL_BUY_PRICE));
-    ShopButton(scene, "ShopEngineOilBuyButton", oil, Vector2(0.5f, 0), kCardButtonAt, kCardButtonSize, "Buy", gui,
-               &GUIManager::BuyShopEngineOil);
-    GameObject* gas = ShopCard(scene, shop, "ShopGasoline", "Gasoline", "fuel", Color(0.95f, 0.75f, 0.2f, 1),
-                               Vector2(kColumns[2], -490), &ignored,
-                               std::to_string(Numbers::FUEL_PER_LITERS_PRICE) + " / litre");
+    Text* bluePrice = nullptr;
+    Text* orangePrice = nullptr;
+    const Supply supplies[] = {
+        {"ShopCoolant", "Coolant", "coolant", Color(0.3f, 0.7f, 0.95f, 1), std::to_string(Numbers::COOLANT_BUY_PRICE),
+         &ignored, "ShopCoolantBuyButton", "Buy", &GUIManager::BuyShopCoolant},
+        {"ShopEngineOil", "Engine Oil", "oil", Color(0.75f, 0.55f, 0.25f, 1),
+         std::to_string(Numbers::ENGINE_OIL_BUY_PRICE), &ignored, "ShopEngineOilBuyButton", "Buy",
+         &GUIManager::BuyShopEngineOil},
+        {"ShopGasoline", "Gasoline", "fuel", Color(0.95f, 0.75f, 0.2f, 1),
+         std::to_string(Numbers::FUEL_PER_LITERS_PRICE) + " / litre", &ignored, "ShopGasolineBuyButton", "Buy 1 L",
+         &GUIManager::BuyShopGasoline},
+        {"ShopCampBlue", "Blue Camp", "rounded", Color(0.25f, 0.45f, 0.9f, 1), std::to_string(Numbers::BLUE_CAMP_PRICE),
+         &bluePrice, "ShopCampBlueButton", "Take", &GUIManager::BuyCampBlue},
+        {"ShopCampOrange", "Orange Camp", "rounded", Color(0.95f, 0.55f, 0.2f, 1),
+         std::to_string(Numbers::ORANGE_CAMP_PRICE), &orangePrice, "ShopCampOrangeButton", "Take",
+         &GUIManager::BuyCampOrange},
+    };
+    GameObject* gas = nullptr;
+    for (std::size_t i = 0; i < std::size(supplies); ++i) {
+        const Supply& item = supplies[i];
+        GameObject* card = ShopCard(scene, shop, item.card, item.title, item.icon, item.iconColor,
+                                    Vector2(kColumns[i], -490), item.priceText, item.price);
+        if (item.buy == &GUIManager::BuyShopGasoline) gas = card;
+        ShopButton(scene, item.button, card, Vector2(0.5f, 0), kCardButtonAt, kCardButtonSize, item.label, gui,
+                   item.buy);
+    }
     // The can in hand, filling a litre a press.
     GameObject* barBack = Placed(scene, "GasolineCanBarBack", gas, Vector2(0.5f, 0), Vector2(0, 84), Vector2(230, 10));
     Paint(barBack, Color(1, 1, 1, 0.15f), "rounded", false)->cornerRadius = 5;
@@ -412,18 +439,6 @@ void MakeShop(Scene& scene, GameObject* hud, GUIManager& gui) {
     bar->fillMethod = FillMethod::Horizontal;
     bar->SetFillAmount(0);
     gui.gasolineCanBar = bar;
-    ShopButton(scene, "ShopGasolineBuyButton", gas, Vector2(0.5f, 0), kCardButtonAt, kCardButtonSize, "Buy 1 L", gui,
-               &GUIManager::BuyShopGasoline);
-    Text* bluePrice = nullptr;
-    Text* orangePrice = nullptr;
-    GameObject* blue = ShopCard(scene, shop, "ShopCampBlue", "Blue Camp", "rounded", Color(0.25f, 0.45f, 0.9f, 1),
-                                Vector2(kColumns[3], -490), &bluePrice, std::to_string(Numbers::BLUE_CAMP_PRICE));
-    ShopButton(scene, "ShopCampBlueButton", blue, Vector2(0.5f, 0), kCardButtonAt, kCardButtonSize, "Take", gui,
-               &GUIManager::BuyCampBlue);
-    GameObject* orange = ShopCard(scene, shop, "ShopCampOrange", "Orange Camp", "rounded", Color(0.95f, 0.55f, 0.2f, 1),
-                                  Vector2(kColumns[4], -490), &orangePrice, std::to_string(Numbers::ORANGE_CAMP_PRICE));
-    ShopButton(scene, "ShopCampOrangeButton", orange, Vector2(0.5f, 0), kCardButtonAt, kCardButtonSize, "Take", gui,
-               &GUIManager::BuyCampOrange);
     gui.blueCampPriceTxt = bluePrice;
     gui.orangeCampPriceTxt = orangePrice;
 
