@@ -87,6 +87,20 @@ TEST(ProfileReadOnlyTest, AReadOnlyDataDirectoryPlaysOnItsProfileAndSaysNothingI
     fs::permissions(dir, fs::perms(0555));
 
     const std::string asNobody = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    if (!asNobody.empty()) {
+        // A checkout in a folder only root may enter (mktemp -d makes one) keeps nobody from the
+        // game itself; then this run can't show anything about the profile.
+        char probeTmpl[] = "/tmp/torvan-ro-probe-XXXXXX";
+        const std::string probeDir = mkdtemp(probeTmpl);
+        fs::permissions(probeDir, fs::perms::all);
+        RunResult probe = Torvan("--headless --frames 1 --data-dir " + probeDir + "/data", true, asNobody);
+        fs::remove_all(probeDir);
+        if (probe.exitCode != 0) {
+            fs::permissions(dir, fs::perms(0755));
+            fs::remove_all(top);
+            GTEST_SKIP() << "the user nobody can't run the game from this checkout: " << probe.out;
+        }
+    }
     RunResult r = Torvan("--headless --autopilot --seconds 1 --data-dir " + dir, true, asNobody);
     fs::permissions(dir, fs::perms(0755));
     EXPECT_EQ(r.exitCode, 0) << r.out;
