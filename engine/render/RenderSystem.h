@@ -36,6 +36,10 @@ public:
     float screenAspect() const { return static_cast<float>(width_) / static_cast<float>(height_); }
     void SetScreenSize(int width, int height);
 
+    /// The quality level (QualitySettings), 0..2.
+    int qualityLevel() const { return qualityLevel_; }
+    void SetQualityLevel(int level) { qualityLevel_ = level < 0 ? 0 : level > 2 ? 2 : level; }
+
     /// Whether the frames from now on are drawn; the renderer of a window says so while it draws.
     bool framesDrawn() const { return framesDrawn_; }
     void SetFramesDrawn(bool drawn) { framesDrawn_ = drawn; }
@@ -65,6 +69,7 @@ private:
     int width_ = 1920;
     int height_ = 1080;
     bool framesDrawn_ = false;
+    int qualityLevel_ = 2;
     std::vector<Ref<Camera>> cameras_;
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<MeshRenderer>> meshRenderers_;

@@ -32,6 +32,11 @@ public:
     VehicleController(const VehicleController& other) = default;
     ~VehicleController() override;
 
+    /// Car lights (head and tail lights) drawn as vertex lights whatever the quality level: the
+    /// cheap form for machines with little memory. Read when the car's lights are made and each
+    /// frame after, so it can be switched at any time.
+    inline static bool vertexLights = false;
+
     // ---- Tuning (scene data)
 
     /// km/h the engine stops pushing at; the drive force fades out over the last km/h.

@@ -1,0 +1,40 @@
+#include "engine/render/QualitySettings.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/render/RenderSystem.h"
+
+namespace torvan {
+namespace {
+
+// Each step up buys something a player sees: a farther horizon, smooth fog, clean edges, the
+// sun's glow, a full-resolution scene, headlight pools and more stars. Low is for machines with
+// little memory and a software rasteriser, where every pixel and every instruction counts.
+constexpr QualityLevelSettings kLevels[QualitySettings::kLevelCount] = {
+    {"Low", 350.0f, false, 0, false, 0.6f, false, 150},
+    {"Medium", 700.0f, false, 2, true, 1.0f, true, 400},
+    {"High", 1200.0f, true, 4, true, 1.0f, true, 900},
+};
+
+}  // namespace
+
+void QualitySettings::SetQualityLevel(int level) {
+    if (level < 0 || level >= kLevelCount) {
+        Log::Warning("Quality level " + std::to_string(level) + " does not exist; keeping " +
+                     Name(GetQualityLevel()));
+        return;
+    }
+    RenderSystem::Get().SetQualityLevel(level);
+}
+
+int QualitySettings::GetQualityLevel() { return RenderSystem::Get().qualityLevel(); }
+
+const QualityLevelSettings& QualitySettings::Current() { return kLevels[GetQualityLevel()]; }
+
+const QualityLevelSettings& QualitySettings::Level(int level) {
+    return kLevels[std::clamp(level, 0, kLevelCount - 1)];
+}
+
+}  // namespace torvan
