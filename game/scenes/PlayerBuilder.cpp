@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/physics/CharacterController.h"
@@ -15,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/player/Controller.h"
 #include "game/player/InputManager.h"
+#include "game/player/SetIK.h"
 
 namespace torvan {
 namespace {
@@ -62,16 +64,41 @@ void Draw(GameObject* o, std::shared_ptr<Mesh> mesh, const std::shared_ptr<Mater
     r->castShadows = false;
 }
 
-// A forearm reaching forward from below the view, with a flat hand at its end.
-void MakeHand(Scene& scene, GameObject* parent, const char* name, float side,
-              const std::shared_ptr<Material>& skin, const std::shared_ptr<Material>& sleeve) {
-    GameObject* hand = Child(scene, parent, name, Vector3(side * 0.22f, -0.28f, 0.42f));
-    GameObject* forearm = Child(scene, hand, "Forearm", Vector3(0, 0, -0.16f));
-    forearm->transform()->SetLocalEulerAngles(Vector3(90, 0, 0));  // the cylinder's axis along forward
-    Draw(forearm, Mesh::Cylinder(0.045f, 0.32f, 12), sleeve);
-    Draw(Child(scene, hand, "Palm", Vector3(0, 0, 0.04f)), Mesh::Box(Vector3(0.09f, 0.035f, 0.1f)), skin);
-    Draw(Child(scene, hand, "Thumb", Vector3(-side * 0.055f, 0.005f, 0.03f)),
+// A cylinder of the limb's colour from `from` to `to` (local to `parent`), drawn under `parent`.
+void Segment(Scene& scene, GameObject* parent, const char* name, const Vector3& from, const Vector3& to,
+             float radius, const std::shared_ptr<Material>& material) {
+    GameObject* bone = Child(scene, parent, name, (from + to) * 0.5f);
+    bone->transform()->SetLocalRotation(Quaternion::FromToRotation(Vector3::up(), to - from));
+    Draw(bone, Mesh::Cylinder(radius, (to - from).magnitude(), 12), material);
+}
+
+// An arm reaching forward from behind and below the view: shoulder, elbow and hand are the
+// animator's three bones, so the IK pass can bend the elbow and put the hand on a weapon's grip.
+// The elbow hangs out and down, which is the way it keeps bending.
+void MakeArm(Scene& scene, GameObject* parent, Animator& rig, SetIK& ik, bool right,
+             const std::shared_ptr<Material>& skin, const std::shared_ptr<Material>& sleeve) {
+    const float side = right ? 1.0f : -1.0f;
+    const Vector3 shoulder(side * 0.2f, -0.34f, -0.12f);
+    const Vector3 elbow(side * 0.28f, -0.42f, 0.12f);
+    const Vector3 hand(side * 0.22f, -0.28f, 0.42f);
+    GameObject* upper = Child(scene, parent, right ? "RightUpperArm" : "LeftUpperArm", shoulder);
+    GameObject* lower = Child(scene, upper, right ? "RightLowerArm" : "LeftLowerArm", elbow - shoulder);
+    GameObject* palm = Child(scene, lower, right ? "RightHand" : "LeftHand", hand - elbow);
+    Segment(scene, upper, "Sleeve", Vector3(), elbow - shoulder, 0.05f, sleeve);
+    Segment(scene, lower, "Forearm", Vector3(), hand - elbow - Vector3(0, 0, 0.03f), 0.045f, sleeve);
+    Draw(Child(scene, palm, "Palm", Vector3(0, 0, 0.04f)), Mesh::Box(Vector3(0.09f, 0.035f, 0.1f)), skin);
+    Draw(Child(scene, palm, "Thumb", Vector3(-side * 0.055f, 0.005f, 0.03f)),
          Mesh::Box(Vector3(0.025f, 0.025f, 0.06f)), skin);
+    using B = HumanBodyBones;
+    rig.SetBoneTransform(right ? B::RightUpperArm : B::LeftUpperArm, upper->transform());
+    rig.SetBoneTransform(right ? B::RightLowerArm : B::LeftLowerArm, lower->transform());
+    rig.SetBoneTransform(right ? B::RightHand : B::LeftHand, palm->transform());
+    ik.SetGoal(right ? AvatarIKGoal::RightHand : AvatarIKGoal::LeftHand);
+    ik.SetHint(right ? AvatarIKHint::RightElbow : AvatarIKHint::LeftElbow);
+    ik.SetPositionWeight(1);
+    ik.SetRotationWeight(1);
+    // A weapon taken in hand is gripped in under half a second, not the 2.5 s of a foot.
+    ik.multiplierValue = 12;
 }
 
 }  // namespace
@@ -96,9 +123,13 @@ GameObject* MakePlayer(Scene& scene, const Vector3& position) {
     skin->SetColor(Color(0.87f, 0.68f, 0.55f, 1));
     auto sleeve = std::make_shared<Material>("Standard", "Sleeve");
     sleeve->SetColor(Color(0.22f, 0.3f, 0.2f, 1));
+    // The hands hold nothing until a weapon gives their SetIKs a grip to reach for.
     GameObject* hands = Child(scene, eyes, "Hands", Vector3());
-    MakeHand(scene, hands, "LeftHand", -1, skin, sleeve);
-    MakeHand(scene, hands, "RightHand", 1, skin, sleeve);
+    auto* rig = hands->AddComponent<Animator>();
+    rig->AddState(0, "idle");
+    rig->layers[0].ikPass = true;
+    MakeArm(scene, hands, *rig, *hands->AddComponent<SetIK>(), false, skin, sleeve);
+    MakeArm(scene, hands, *rig, *hands->AddComponent<SetIK>(), true, skin, sleeve);
 
     // One slot per weapon index; each weapon's own object goes in as its slot's first child.
     GameObject* rack = Child(scene, eyes, "Weapons", Vector3(0.18f, -0.22f, 0.45f));
