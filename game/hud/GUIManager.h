@@ -104,6 +104,11 @@ public:
     void BuyCampBlue();
     void BuyCampOrange();
     void OpenCloseUpgrades();
+    /// One level of top speed, brakes or steering for 50: the value grows by a tenth and the car
+    /// takes it at once. Ignored while an earlier upgrade's cost is still in flight.
+    void UpgradeSpeed();
+    void UpgradeBrake();
+    void UpgradeSteering();
     /// Asks the ads layer for a rewarded video; "FreeCash" and "Continue" are the trip's keys.
     void WatchRewardedAd(const std::string& key);
     /// +100 cash at once, no flying amount.
@@ -177,6 +182,8 @@ private:
     void BuyWeapon(int index);
     void BuyCan(GameObject* canTemplate, int price);
     void BuyCamp(bool blue);
+    enum class Upgrade { Speed, Brake, Steering };
+    void BuyUpgrade(Upgrade which);
     void DeductCashNSetGasoline(int price);
     void SetGasolineBar();
     void ShowNotice(const Ref<GameObject>& notice);

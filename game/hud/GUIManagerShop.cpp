@@ -235,6 +235,42 @@ void GUIManager::OpenCloseUpgrades() {
     Show(closeUpgradesBtn2, open);
 }
 
+void GUIManager::UpgradeSpeed() { BuyUpgrade(Upgrade::Speed); }
+void GUIManager::UpgradeBrake() { BuyUpgrade(Upgrade::Brake); }
+void GUIManager::UpgradeSteering() { BuyUpgrade(Upgrade::Steering); }
+
+void GUIManager::BuyUpgrade(Upgrade which) {
+    GameData* profile = GameData::Instance();
+    if (!profile) return;
+    // The last upgrade's cost hasn't landed yet: a double tap must not buy two levels.
+    if (GameManager::IsCashUpdated) return;
+    constexpr int price = Numbers::UPGRADATION_PRICE;
+    if (Cash() < price) {
+        ShowNotice(notEnoughCash);
+        return;
+    }
+    GameManager::IsCashUpdated = true;
+    AddOrDeductCash(-price);
+    // Each level compounds on the stored value in single precision, as the profile keeps it.
+    constexpr float factor = Numbers::UPGRADATION_INCREASE_PERCENTAGE;
+    switch (which) {
+        case Upgrade::Speed:
+            profile->SetCarMaxSpeedLevel(profile->CarMaxSpeedLevel() + 1);
+            profile->SetCarMaxSpeed(profile->CarMaxSpeed() * factor);
+            break;
+        case Upgrade::Brake:
+            profile->SetCarBrakeSensitivityLevel(profile->CarBrakeSensitivityLevel() + 1);
+            profile->SetCarBrakeSensitivity(profile->CarBrakeSensitivity() * factor);
+            break;
+        case Upgrade::Steering:
+            profile->SetCarSteeringSensitivityLevel(profile->CarSteeringSensitivityLevel() + 1);
+            profile->SetCarSteeringSensitivity(profile->CarSteeringSensitivity() * factor);
+            break;
+    }
+    if (CarController* car = GameManager::Dravo_CarController.Get()) car->SetUpgrades();
+    UpdateGUI();
+}
+
 void GUIManager::WatchRewardedAd(const std::string& key) {
     // The ads manager joins with the ads; until then there is no video, so no reward either.
     (void)key;

@@ -335,8 +335,6 @@ void MakeSurvivalHud(Scene& scene, GameObject* hud, GUIManager& gui) {
 
     gui.dropFirst = Notice(scene, hud, "DropFirst", "Drop what you are carrying first");
     gui.dropWeapon = Notice(scene, hud, "DropWeapon", "Put your weapon away first");
-    gui.notEnoughCash = Notice(scene, hud, "NotEnoughCash", "Not enough cash");
-    gui.fullCan = Notice(scene, hud, "FullCan", "The can is full");
     gui.animalKilled = Notice(scene, hud, "AnimalKilled", "Animal killed!");
     gui.questStarted = Notice(scene, hud, "QuestStarted", "Quest started", -360);
     gui.questCompleted = Notice(scene, hud, "QuestCompleted", "Quest completed!", -360);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
+#include "engine/ui/AutoDisable.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -35,6 +36,9 @@ namespace {
 
 // --- The shop ------------------------------------------------------------------------------------
 
+// Real seconds a refusal stays up: long enough to read, gone before the next try.
+constexpr float kShopNoticeSeconds = 2.5f;
+
 
 // A button that calls the HUD when tapped.
 Button* ShopButton(Scene& scene, const char* name, GameObject* parent, Vector2 anchor, Vector2 position,
@@ -62,6 +66,23 @@ GameObject* ShopCard(Scene& scene, GameObject* parent, const std::string& name, 
                     price, 34, TextAnchor::MiddleLeft, kPrice, true);
     if (priceText) *priceText = t;
     return card;
+}
+
+// A banner in the upper middle, put away by its AutoDisable: a refusal shown again while it is
+// up starts its time over, so a second refused press reads as one.
+GameObject* ShopNotice(Scene& scene, GameObject* hud, const char* name, const char* text) {
+    GameObject* o = Placed(scene, name, hud, Vector2(0.5f, 1), Vector2(0, -260), Vector2(820, 90));
+    Paint(o, kNoticePanel, "rounded", false);
+    Label(Stretched(scene, (std::string(name) + "Text").c_str(), o, 10), text, 38, TextAnchor::MiddleCenter,
+          Color::white(), true);
+    auto* timer = o->AddComponent<AutoDisable>();
+    timer->delay = kShopNoticeSeconds;
+    Ref<GameObject> self = o;
+    timer->onDisable.AddListener([self] {
+        if (GameObject* shown = self.Get()) shown->SetActive(false);
+    });
+    o->SetActive(false);
+    return o;
 }
 
 // What an on-card button looks like: across the card's foot.
@@ -198,10 +219,11 @@ void MakeShop(Scene& scene, GameObject* hud, GUIManager& gui) {
         const char* name;
         const char* title;
         Ref<Text>* level;
+        void (GUIManager::*buy)();
     };
-    const UpgradeRow rows[] = {{"UpgradeSpeed", "Top Speed", &gui.speedLevel},
-                               {"UpgradeBrake", "Brakes", &gui.brakeLevel},
-                               {"UpgradeSteering", "Steering", &gui.steeringLevel}};
+    const UpgradeRow rows[] = {{"UpgradeSpeed", "Top Speed", &gui.speedLevel, &GUIManager::UpgradeSpeed},
+                               {"UpgradeBrake", "Brakes", &gui.brakeLevel, &GUIManager::UpgradeBrake},
+                               {"UpgradeSteering", "Steering", &gui.steeringLevel, &GUIManager::UpgradeSteering}};
     for (int i = 0; i < 3; ++i) {
         const std::string name = rows[i].name;
         GameObject* row = Placed(scene, name.c_str(), content, Vector2(0.5f, 1), Vector2(0, -140 - i * 200.0f),
@@ -212,12 +234,15 @@ void MakeShop(Scene& scene, GameObject* hud, GUIManager& gui) {
         *rows[i].level = Label(Placed(scene, (name + "Level").c_str(), row, Vector2(0, 0), Vector2(24, 16),
                                       Vector2(300, 50)),
                                "Level: 0", 32, TextAnchor::MiddleLeft, Color(0.8f, 0.8f, 0.85f, 1));
-        GameObject* price = Placed(scene, (name + "Price").c_str(), row, Vector2(1, 0.5f), Vector2(-24, 0),
+        // The price over the button that pays it, on the row's right.
+        GameObject* price = Placed(scene, (name + "Price").c_str(), row, Vector2(1, 1), Vector2(-34, -12),
                                    Vector2(180, 50));
         Paint(Placed(scene, (name + "PriceIcon").c_str(), price, Vector2(0, 0.5f), Vector2(0, 0), Vector2(40, 40)),
               Color::white(), "cash", false);
         Label(Placed(scene, (name + "PriceText").c_str(), price, Vector2(1, 0.5f), Vector2(0, 0), Vector2(130, 50)),
               std::to_string(Numbers::UPGRADATION_PRICE), 34, TextAnchor::MiddleLeft, kPrice, true);
+        ShopButton(scene, (name + "Button").c_str(), row, Vector2(1, 0), Vector2(-24, 16), Vector2(200, 76),
+                   "Upgrade", gui, rows[i].buy);
     }
     Button* closeUpgrades = ShopButton(scene, "CloseUpgradesButton", content, Vector2(0.5f, 0), Vector2(0, 40),
                                        Vector2(300, 100), "Back", gui, &GUIManager::OpenCloseUpgrades,
@@ -225,6 +250,10 @@ void MakeShop(Scene& scene, GameObject* hud, GUIManager& gui) {
     gui.closeUpgradesBtn2 = closeUpgrades->gameObject();
     closeUpgrades->gameObject()->SetActive(false);
     content->SetActive(false);
+
+    // The shop's refusals, over the store, each gone a moment after its last showing.
+    gui.notEnoughCash = ShopNotice(scene, hud, "NotEnoughCash", "Not enough cash");
+    gui.fullCan = ShopNotice(scene, hud, "FullCan", "The can is full");
 }
 
 }  // namespace torvan::hud

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <functional>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -15,6 +19,7 @@
 #include "game/hud/GUIManager.h"
 #include "game/player/PlayerHealth.h"
 #include "game/profile/GameData.h"
+#include "game/profile/Numbers.h"
 #include "game/scenes/TripScene.h"
 #include "game/supplies/Pickable.h"
 #include "game/supplies/PickableHandler.h"
@@ -323,6 +328,185 @@ TEST_F(ShopTest, RewardsGiveCashAtOnceAndContinueAFailedTrip) {
     EXPECT_FALSE(wolf->activeSelf());
     EXPECT_FLOAT_EQ(health->CurrentHealth(), health->Health);
     EXPECT_FALSE(hud->failedPanel->activeSelf());
+}
+
+// A refusal's notice goes a moment after its last showing: refused again while it is up, it
+// stays for the full time from then.
+TEST_F(ShopTest, ARefusalsNoticeGoesAMomentAfterItsLastShowing) {
+    struct Case {
+        const char* name;
+        GameObject* notice;
+        std::function<void()> refuse;
+    };
+    const Case cases[] = {
+        {"not enough cash", hud->notEnoughCash.Get(),
+         [this] {
+             GameData::Instance()->SetCash(0);
+             hud->BuyShopCoolant();
+         }},
+        {"full can", hud->fullCan.Get(),
+         [this] {
+             PickableHandler* can = GameManager::PickableHandler.Get();
+             if (!can) can = Carry(gm->GasolineTemplate.Get());
+             can->GetPickable()->RemainingCapacity = can->GetPickable()->TotalCapacity;
+             hud->BuyShopGasoline();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.notice, nullptr);
+        ASSERT_FALSE(c.notice->activeSelf());
+        c.refuse();
+        EXPECT_TRUE(c.notice->activeSelf());
+        engine.Simulate(2);
+        c.refuse();
+        engine.Simulate(2);
+        EXPECT_TRUE(c.notice->activeSelf()) << "2 s after the second refusal";
+        engine.Simulate(0.6);
+        EXPECT_FALSE(c.notice->activeSelf());
+        engine.Simulate(3);
+        EXPECT_FALSE(c.notice->activeSelf()) << "and it stays away";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Car upgrades
+
+struct UpgradeCase {
+    const char* name;
+    const char* button;
+    float start;
+    float (GameData::*value)() const;
+    int (GameData::*level)() const;
+    Ref<Text> GUIManager::*label;
+    float CarController::*carValue;
+};
+
+const UpgradeCase kUpgrades[] = {
+    {"speed", "UpgradeSpeedButton", 100, &GameData::CarMaxSpeed, &GameData::CarMaxSpeedLevel,
+     &GUIManager::speedLevel, &CarController::maxSpeed},
+    {"brake", "UpgradeBrakeButton", 2000, &GameData::CarBrakeSensitivity, &GameData::CarBrakeSensitivityLevel,
+     &GUIManager::brakeLevel, &CarController::brakeTorque},
+    {"steering", "UpgradeSteeringButton", 15, &GameData::CarSteeringSensitivity,
+     &GameData::CarSteeringSensitivityLevel, &GUIManager::steeringLevel, &CarController::steeringSensitivity},
+};
+
+// Each level: 50 paid, the value times 1.1 in single precision, the label and the car at once.
+// A second press before the cost lands buys nothing.
+TEST_F(ShopTest, UpgradesBuyOneLevelPerLandedCostCompoundingByATenth) {
+    GameData& profile = *GameData::Instance();
+    ClickOn("ShopButton");
+    ClickOn("UpgradesButton");
+    engine.Simulate(0.5);  // slid in
+    for (const UpgradeCase& c : kUpgrades) {
+        SCOPED_TRACE(c.name);
+        profile.SetCash(49);
+        hud->notEnoughCash->SetActive(false);
+        ClickOn(c.button);
+        EXPECT_TRUE(hud->notEnoughCash->activeSelf());
+        EXPECT_EQ((profile.*c.level)(), 0);
+        EXPECT_EQ(InFlight(), 0);
+
+        profile.SetCash(500);
+        volatile float expected = c.start;  // kept in single precision at each step
+        for (int level = 1; level <= 3; ++level) {
+            SCOPED_TRACE(level);
+            ClickOn(c.button);
+            ClickOn(c.button);  // a quick second tap, while the first cost is still in flight
+            EXPECT_EQ(InFlight(), 1) << "one level, one cost";
+            expected = expected * Numbers::UPGRADATION_INCREASE_PERCENTAGE;
+            EXPECT_EQ((profile.*c.level)(), level);
+            EXPECT_EQ((profile.*c.value)(), expected);
+            const float speeds[] = {110, 121, 121 * 1.1f};
+            if (c.start == 100) {
+                EXPECT_EQ((profile.*c.value)(), speeds[level - 1]);
+            }
+            EXPECT_EQ((hud->*c.label)->text, "Level: " + std::to_string(level));
+            EXPECT_EQ(car->*c.carValue, std::nearbyint(static_cast<float>(expected)))
+                << "the car takes the upgrade at once";
+            Land();
+            EXPECT_EQ(CashHeld(), 500 - 50 * level);
+        }
+    }
+}
+
+// How the trip's car drives: its top speed after 40 s of full throttle, the metres it takes to
+// stop from 80 km/h, and the degrees it turns in a second of full lock at 60 km/h.
+struct Handling {
+    float topSpeed = 0, stoppingDistance = 0, turn = 0;
+};
+
+class UpgradeFeelTest : public ShopTest {
+protected:
+    float Heading() const {
+        const Vector3 f = car->transform()->forward();
+        return std::atan2(f.x, f.z) * 57.29578f;
+    }
+    WorldPoint Where() const { return gm->TripPosition(car->transform()->position()); }
+    // One frame with the pedals given and the hands holding the lane, or `steer` when set.
+    void Step(float throttle, float brake, std::optional<float> steer = std::nullopt) {
+        const float hold = std::clamp(-(0.05f * Heading() + 0.3f * (static_cast<float>(Where().x) - 2)), -1.0f, 1.0f);
+        input->SetDriving(throttle, brake, steer.value_or(hold), false);
+        engine.Frame();
+    }
+    Handling Drive() {
+        Handling h;
+        for (int frame = 0; frame < 2000; ++frame) {
+            Step(1, 0);
+            h.topSpeed = std::max(h.topSpeed, car->forwardSpeed());
+        }
+        for (int frame = 0; frame < 1000 && car->forwardSpeed() > 80; ++frame) Step(0, 0.3f);
+        const double from = Where().z;
+        for (int frame = 0; frame < 1000 && car->forwardSpeed() > 0.5f; ++frame) Step(0, 1);
+        h.stoppingDistance = static_cast<float>(Where().z - from);
+        for (int frame = 0; frame < 1000 && car->forwardSpeed() < 60; ++frame) Step(1, 0);
+        const float start = Heading();
+        for (int frame = 0; frame < 50; ++frame) Step(car->forwardSpeed() < 60 ? 1.0f : 0.0f, 0, 1);
+        h.turn = Heading() - start;
+        return h;
+    }
+    // A fresh trip, the wheel taken, `upgrade` bought from the shop's upgrades panel while
+    // sitting in the car, and the drive.
+    Handling DriveAfter(const char* upgrade) {
+        input->SetDriving(0, 0, 0, false);
+        for (GameObject* root : engine.activeScene().GetRootGameObjects()) engine.DestroyImmediate(root);
+        GameData& profile = *GameData::Instance();
+        profile.SetCarMaxSpeed(100);
+        profile.SetCarBrakeSensitivity(2000);
+        profile.SetCarSteeringSensitivity(15);
+        profile.SetCash(500);
+        BuildTrip();
+        torvan::testing::TakeTheWheel(engine, *input);
+        if (upgrade) {
+            ClickOn("ShopButton");
+            ClickOn("UpgradesButton");
+            engine.Simulate(0.5);
+            ClickOn(upgrade);
+            ClickOn("ShopCloseButton");
+            EXPECT_TRUE(car->canControl) << "an upgrade leaves the driver at the wheel";
+        }
+        return Drive();
+    }
+};
+
+TEST_F(UpgradeFeelTest, EachUpgradeIsFeltOnTheRoad) {
+    const Handling base = DriveAfter(nullptr);
+    EXPECT_NEAR(base.topSpeed, 100, 1.5f);
+    EXPECT_GT(base.stoppingDistance, 5.0f);
+    EXPECT_GT(base.turn, 2.0f) << "full lock to the right turns it right";
+
+    const Handling faster = DriveAfter("UpgradeSpeedButton");
+    EXPECT_GT(faster.topSpeed, base.topSpeed + 8) << "110 km/h after one level";
+    EXPECT_NEAR(faster.topSpeed, 110, 1.5f);
+
+    const Handling brakes = DriveAfter("UpgradeBrakeButton");
+    EXPECT_LT(brakes.stoppingDistance, base.stoppingDistance * 0.95f) << "a tenth more brake torque";
+    EXPECT_NEAR(brakes.topSpeed, base.topSpeed, 0.5f) << "and nothing else";
+    EXPECT_NEAR(brakes.turn, base.turn, base.turn * 0.02f);
+
+    const Handling steering = DriveAfter("UpgradeSteeringButton");
+    EXPECT_GT(steering.turn, base.turn * 1.03f) << "a degree more lock at speed";
+    EXPECT_NEAR(steering.stoppingDistance, base.stoppingDistance, base.stoppingDistance * 0.02f);
 }
 
 }  // namespace
