@@ -1,5 +1,6 @@
 #include "engine/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Transform.h"
@@ -30,12 +31,15 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
     return Matrix4x4::Scale({1, 1, -1}) * inverse;
 }
 
-Matrix4x4 Camera::projectionMatrix(float aspectRatio) const {
+Matrix4x4 Camera::projectionMatrix(float aspectRatio) const { return projectionMatrix(aspectRatio, farClipPlane); }
+
+Matrix4x4 Camera::projectionMatrix(float aspectRatio, float farPlane) const {
+    const float far = std::max(std::min(farPlane, farClipPlane), nearClipPlane + 0.01f);
     if (orthographic) {
         const float h = orthographicSize, w = orthographicSize * aspectRatio;
-        return Matrix4x4::Ortho(-w, w, -h, h, nearClipPlane, farClipPlane);
+        return Matrix4x4::Ortho(-w, w, -h, h, nearClipPlane, far);
     }
-    return Matrix4x4::Perspective(fieldOfView, aspectRatio, nearClipPlane, farClipPlane);
+    return Matrix4x4::Perspective(fieldOfView, aspectRatio, nearClipPlane, far);
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& position) const {

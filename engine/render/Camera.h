@@ -37,6 +37,8 @@ public:
     Matrix4x4 worldToCameraMatrix() const;
     Matrix4x4 projectionMatrix() const { return projectionMatrix(aspect()); }
     Matrix4x4 projectionMatrix(float aspectRatio) const;
+    /// The same with the far plane pulled in to `farPlane` metres when that is nearer.
+    Matrix4x4 projectionMatrix(float aspectRatio, float farPlane) const;
 
     /// x, y in viewport space; z is the distance in front of the camera (negative behind it).
     Vector3 WorldToViewportPoint(const Vector3& position) const;

@@ -58,7 +58,7 @@ uint32_t RenderQueue::RankOf(const Material* material) {
     return static_cast<uint32_t>(materials_.size() - 1);
 }
 
-void RenderQueue::Build(const RenderSystem& system, const Camera& camera, float aspect) {
+void RenderQueue::Build(const RenderSystem& system, const Camera& camera, float aspect, float maxDistance) {
     if (++framesSinceSweep_ >= kSweepInterval) {
         framesSinceSweep_ = 0;
         geometry_.Sweep();
@@ -74,7 +74,7 @@ void RenderQueue::Build(const RenderSystem& system, const Camera& camera, float 
     // Whatever lies wholly inside the fog is drawn in the fog's colour alone, which the sky
     // below the horizon already shows: it is left out like something past the far plane.
     const Vector3 eye = camera.transform()->position();
-    const float fogged = system.settings().FogOpaqueDistance();
+    const float fogged = std::min(system.settings().FogOpaqueDistance(), maxDistance);
     const float foggedSqr = fogged * fogged;
     for (const Ref<MeshRenderer>& ref : system.meshRendererRefs()) {
         MeshRenderer* r = ref.Get();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/math/Matrix4x4.h"
@@ -30,8 +31,10 @@ struct RenderBatch {
 /// Keeps its lists between frames: once warmed up, Build allocates nothing unless new meshes appear.
 class RenderQueue {
 public:
-    /// Rebuilds the batches for `camera` at `aspect` (width over height).
-    void Build(const RenderSystem& system, const Camera& camera, float aspect);
+    /// Rebuilds the batches for `camera` at `aspect` (width over height), leaving out whatever lies
+    /// wholly beyond `maxDistance` metres from the eye.
+    void Build(const RenderSystem& system, const Camera& camera, float aspect,
+               float maxDistance = std::numeric_limits<float>::infinity());
     const std::vector<RenderBatch>& batches() const { return batches_; }
     /// Object-to-world matrices, batch after batch.
     const std::vector<Matrix4x4>& instances() const { return instances_; }

@@ -37,6 +37,10 @@ float RenderSettings::fogEndDistance() { return State().fogEndDistance; }
 void RenderSettings::SetFogEndDistance(float metres) { State().fogEndDistance = metres; }
 Color RenderSettings::ambientLight() { return State().ambientLight; }
 void RenderSettings::SetAmbientLight(const Color& color) { State().ambientLight = color; }
+AmbientMode RenderSettings::ambientMode() { return State().ambientMode; }
+void RenderSettings::SetAmbientMode(AmbientMode mode) { State().ambientMode = mode; }
+float RenderSettings::ambientIntensity() { return State().ambientIntensity; }
+void RenderSettings::SetAmbientIntensity(float intensity) { State().ambientIntensity = intensity; }
 std::shared_ptr<Material> RenderSettings::skybox() { return State().skybox; }
 void RenderSettings::SetSkybox(std::shared_ptr<Material> material) { State().skybox = std::move(material); }
 Light* RenderSettings::sun() { return State().sun.Get(); }
@@ -50,6 +54,10 @@ std::shared_ptr<Material> RenderSettings::CreateDefaultSkybox() {
     sky->SetFloat("_Exposure", 1.3f);
     sky->SetFloat("_SunSize", 0.04f);
     sky->SetFloat("_AtmosphereThickness", 1.0f);
+    sky->SetFloat("_Night", 0.0f);
+    sky->SetFloat("_MoonAltitude", 30.0f);
+    sky->SetFloat("_MoonAzimuth", 20.0f);
+    sky->SetFloat("_MoonSize", 0.05f);
     return sky;
 }
 

@@ -42,6 +42,7 @@
 #include "game/supplies/Interaction.h"
 #include "game/supplies/PickableHandler.h"
 #include "game/trip/CarController.h"
+#include "game/trip/CarLights.h"
 #include "game/trip/CheckWrongDirection.h"
 #include "game/trip/GameManager.h"
 #include "game/trip/ObjectPool.h"
@@ -325,6 +326,7 @@ GameObject* MakeCar(Scene& scene, const TripConfig& config, const GameOptions& o
 
     VehicleSetup setup;
     auto* controller = setup.Apply<CarController>(*car);
+    CarLights::Build(scene, body, Vector3(1.8f, 0.7f, 4.3f));
     for (const char* wheel : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
         if (Transform* w = car->transform()->Find(wheel)) {
             GameObject* tyre = Child(scene, w->gameObject(), "Tyre", Vector3());
@@ -398,6 +400,9 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     RenderSettings::SetFogStartDistance(150);
     RenderSettings::SetFogEndDistance(900);
     RenderSettings::SetFogColor(config.desertFog);
+    // The light in the shadows comes from the sky, so it darkens with it at night.
+    RenderSettings::SetAmbientMode(AmbientMode::Skybox);
+    RenderSettings::SetAmbientIntensity(0.5f);
 
     GameObject* sunObject = scene.CreateGameObject("Directional Light");
     sunObject->transform()->SetLocalEulerAngles(Vector3(50, -30, 0));

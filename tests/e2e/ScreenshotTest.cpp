@@ -239,10 +239,19 @@ TEST_F(ScreenshotTest, NightFallsOnTheRoadAtTenMinutes) {
     const Rgb daySky = a.Mean(0.35, 0.0, 0.8, 0.1), nightSky = b.Mean(0.35, 0.0, 0.8, 0.1);
     EXPECT_LT(luma(nightSky), 0.3 * luma(daySky)) << "the night sky is not dark";
     EXPECT_GT(daySky.b, daySky.r + 15) << "a blue day sky";
-    // Below the horizon in the middle, above the tutorial's panel: the road and the ground darken
-    // under the night light and the night fog.
-    const Rgb dayGround = a.Mean(0.35, 0.5, 0.65, 0.68), nightGround = b.Mean(0.35, 0.5, 0.65, 0.68);
-    EXPECT_LT(luma(nightGround), 0.75 * luma(dayGround));
+    // The sand left of the road towards the horizon, beyond the headlights' reach: the ground
+    // darkens under the same night light as everything else, the sky's included.
+    const Rgb dayGround = a.Mean(0.30, 0.5, 0.45, 0.53), nightGround = b.Mean(0.30, 0.5, 0.45, 0.53);
+    EXPECT_LT(luma(nightGround), 0.5 * luma(dayGround));
+    // The headlights throw a pool of warm light on the road ahead of the car (its lane, between
+    // the horizon and the tutorial's panel), far brighter than the moonlit road further on.
+    const Rgb pool = b.Mean(0.58, 0.57, 0.70, 0.66), beyond = b.Mean(0.49, 0.515, 0.53, 0.53);
+    EXPECT_GT(luma(pool), 2.5 * luma(beyond))
+        << "pool " << pool.r << "," << pool.g << "," << pool.b << " beyond " << beyond.r << "," << beyond.g << ","
+        << beyond.b;
+    // Under the same sky by day, that stretch of road is no brighter than the road further on:
+    // the pool is the lights' doing.
+    EXPECT_LT(luma(a.Mean(0.58, 0.57, 0.70, 0.66)), 1.5 * luma(a.Mean(0.49, 0.515, 0.53, 0.53)));
 }
 
 TEST_F(ScreenshotTest, TheSamePictureEveryRun) {

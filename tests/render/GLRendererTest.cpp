@@ -21,6 +21,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/gl/RenderStats.h"
 
@@ -386,6 +387,228 @@ TEST_F(GLRendererTest, ManyCopiesOfOneThingDrawInOneCallAndVanishWhenDestroyed) 
     for (int i = 0; i < 130; ++i) engine.Frame();  // long enough for the renderer to notice the dead mesh
     Draw();
     EXPECT_EQ(window->stats().geometries, 1) << "the cube's upload is freed with its last mesh";
+}
+
+// A spot light hanging over a floor, seen from above: worked out per pixel it throws a pool on
+// the floor's middle even when the floor is two big triangles; per vertex it lights the floor only
+// through the corners, so a coarse floor stays dark and a finely cut one shows the pool.
+TEST_F(GLRendererTest, PointAndSpotLightsLightTheFloorPerPixelOrAtItsCorners) {
+    const Color grey(0.5f, 0.5f, 0.5f);
+    camera->transform()->SetPosition({0, 10, 0});
+    camera->transform()->SetEulerAngles({90, 0, 0});
+    MeshRenderer* coarse = Put(Mesh::Plane(24, 24, 1, 1), Solid(grey), {0, 0, 0});
+    MeshRenderer* fine = Put(Mesh::Plane(24, 24, 24, 24), Solid(grey), {0, 0, 0});
+    GameObject* o = engine.activeScene().CreateGameObject("Lamp");
+    o->transform()->SetPosition({0, 3, 0});
+    o->transform()->SetEulerAngles({90, 0, 0});  // shining straight down
+    auto* lamp = o->AddComponent<Light>();
+    lamp->type = LightType::Spot;
+    lamp->range = 6;
+    lamp->spotAngle = 60;
+    // Under the lamp: 3 m of its 6 m range, so (1 - 9/36)^2 of its light, on top of the ambient.
+    const Color pool = grey * (0.2f + 0.5625f), dark = grey * 0.2f;
+    struct Case {
+        const char* name;
+        LightRenderMode mode;
+        int quality;
+        bool fineFloor;
+        Color middle;
+        int pixelLights, vertexLights;
+    } cases[] = {
+        {"per pixel, coarse floor", LightRenderMode::ForcePixel, QualitySettings::kLow, false, pool, 1, 0},
+        {"per vertex, coarse floor", LightRenderMode::ForceVertex, QualitySettings::kHigh, false, dark, 0, 1},
+        {"per vertex, fine floor", LightRenderMode::ForceVertex, QualitySettings::kHigh, true, pool, 0, 1},
+        {"as the level says: high", LightRenderMode::Auto, QualitySettings::kHigh, false, pool, 1, 0},
+        {"as the level says: low", LightRenderMode::Auto, QualitySettings::kLow, false, dark, 0, 1},
+    };
+    for (const Case& c : cases) {
+        lamp->renderMode = c.mode;
+        QualitySettings::SetQualityLevel(c.quality);
+        coarse->SetEnabled(!c.fineFloor);
+        fine->SetEnabled(c.fineFloor);
+        Draw();
+        EXPECT_TRUE(Near(Centre(), c.middle, 4)) << c.name;
+        // 2.5 m to the side: within the lamp's reach, outside its cone.
+        EXPECT_TRUE(Near(At(0.62f, 0.5f), dark, 2)) << c.name << ": outside the cone";
+        EXPECT_EQ(window->stats().pixelLights, c.pixelLights) << c.name;
+        EXPECT_EQ(window->stats().vertexLights, c.vertexLights) << c.name;
+    }
+    // A point light shines all round; out of reach of everything drawn it lights nothing.
+    QualitySettings::SetQualityLevel(QualitySettings::kHigh);
+    lamp->renderMode = LightRenderMode::Auto;
+    lamp->type = LightType::Point;
+    Draw();
+    EXPECT_TRUE(Near(Centre(), pool, 4)) << "point light";
+    EXPECT_GT(At(0.62f, 0.5f).r, ToPixel(dark).r + 10) << "a point light has no cone";
+    o->transform()->SetPosition({0, 2000, 0});
+    Draw();
+    EXPECT_EQ(window->stats().pixelLights, 0);
+    EXPECT_TRUE(Near(Centre(), dark)) << "out of range";
+}
+
+// Lenses and lamps glow in their emission colour whatever light there is.
+TEST_F(GLRendererTest, AnEmissiveSurfaceGlowsInTheDark) {
+    RenderSettings::SetAmbientLight(Color::black());
+    auto lens = Solid(Color(0.3f, 0.3f, 0.3f));
+    Put(Mesh::Quad(40, 40), lens, {0, 0, 10});
+    Draw();
+    EXPECT_TRUE(Near(Centre(), Color::black()));
+    lens->SetColor("_EmissionColor", Color(0.7f, 0.1f, 0.05f));
+    Draw();
+    EXPECT_TRUE(Near(Centre(), Color(0.7f, 0.1f, 0.05f)));
+}
+
+// With the ambient light taken from the sky, a floor is lit by the sky above it and darkens as
+// the sky does; a flat ambient light stays what it was set to.
+TEST_F(GLRendererTest, AmbientLightFromTheSkyDarkensWithTheSky) {
+    camera->transform()->SetPosition({0, 10, 0});
+    camera->transform()->SetEulerAngles({90, 0, 0});
+    const Color sand(0.8f, 0.7f, 0.5f);
+    Put(Mesh::Plane(100, 100, 4, 4), Solid(sand), {0, 0, 0});
+    auto sky = std::make_shared<Material>("Skybox/Procedural");
+    sky->SetColor("_Tint", Color::white());
+    sky->SetFloat("_Exposure", 1);
+    RenderSettings::SetSkybox(sky);
+    RenderSettings::SetAmbientIntensity(0.5f);
+    struct Case {
+        const char* name;
+        AmbientMode mode;
+        Color skyTint;
+        Color expected;
+    } cases[] = {
+        {"day sky", AmbientMode::Skybox, Color(0.6f, 0.8f, 1.0f), sand * Color(0.3f, 0.4f, 0.5f)},
+        {"night sky", AmbientMode::Skybox, Color(0.02f, 0.02f, 0.06f), sand * Color(0.01f, 0.01f, 0.03f)},
+        {"flat, night sky", AmbientMode::Flat, Color(0.02f, 0.02f, 0.06f), sand * 0.2f},
+    };
+    for (const Case& c : cases) {
+        RenderSettings::SetAmbientMode(c.mode);
+        sky->SetColor("_SkyTint", c.skyTint);
+        Draw();
+        EXPECT_TRUE(Near(Centre(), c.expected)) << c.name;
+    }
+}
+
+// The night sky: stars that come out with "_Night" (more of them at higher quality) and the moon
+// where the sky material puts it.
+TEST_F(GLRendererTest, TheNightSkyHasStarsAndAMoon) {
+    camera->transform()->SetEulerAngles({-45, 0, 0});  // looking 45 degrees up
+    auto sky = std::make_shared<Material>("Skybox/Procedural");
+    sky->SetColor("_SkyTint", Color(0.02f, 0.03f, 0.08f));
+    sky->SetFloat("_MoonAltitude", 45);
+    sky->SetFloat("_MoonAzimuth", 0);
+    sky->SetFloat("_MoonSize", 0.08f);
+    RenderSettings::SetSkybox(sky);
+    auto starsSeen = [this] {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+                if (p[0] + p[1] + p[2] > 150 && (std::abs(x - width / 2) > 6 || std::abs(y - height / 2) > 6)) ++n;
+            }
+        return n;
+    };
+    sky->SetFloat("_Night", 0);
+    Draw();
+    EXPECT_EQ(starsSeen(), 0) << "no stars by day";
+    EXPECT_LT(Centre().r, 60) << "no moon by day";
+    sky->SetFloat("_Night", 1);
+    int seen[QualitySettings::kLevelCount] = {};
+    for (int level = 0; level < QualitySettings::kLevelCount; ++level) {
+        QualitySettings::SetQualityLevel(level);
+        Draw();
+        seen[level] = starsSeen();
+        EXPECT_GT(Centre().r, 200) << "the moon, " << QualitySettings::Name(level) << ": " << Centre();
+    }
+    // Low's scene is drawn small and scaled up, which spreads each star over more pixels: its
+    // count only shows there are stars.
+    EXPECT_GT(seen[0], 5);
+    EXPECT_GT(seen[1], 5);
+    EXPECT_GT(seen[2], seen[1]);
+}
+
+// What the quality levels change in the picture: how far the camera sees, the edges, the sun's
+// glow and the resolution the scene is drawn at.
+TEST_F(GLRendererTest, EachQualityLevelDrawsItsOwnWay) {
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = Color::black();
+    RenderSettings::SetAmbientLight(Color::white());
+    const Color paint(0.2f, 0.9f, 0.4f);
+    MeshRenderer* wall = Put(Mesh::Quad(4000, 4000), Solid(paint), {0, 0, 500});
+    struct Case {
+        int level;
+        float wallAt;
+        bool seen;
+    } cases[] = {
+        {QualitySettings::kLow, 300, true},   {QualitySettings::kLow, 500, false},
+        {QualitySettings::kMedium, 500, true}, {QualitySettings::kMedium, 900, false},
+        {QualitySettings::kHigh, 900, true},
+    };
+    for (const Case& c : cases) {
+        QualitySettings::SetQualityLevel(c.level);
+        wall->transform()->SetPosition({0, 0, c.wallAt});
+        Draw();
+        EXPECT_TRUE(Near(Centre(), c.seen ? paint : Color::black())) << QualitySettings::Name(c.level) << " at "
+                                                                     << c.wallAt << " m";
+    }
+    // The fog closes in before the draw distance, so what is cut off has already faded out.
+    RenderSettings::SetFog(true);
+    RenderSettings::SetFogMode(FogMode::Linear);
+    RenderSettings::SetFogColor(Color(0.5f, 0.1f, 0.1f));
+    RenderSettings::SetFogStartDistance(150);
+    RenderSettings::SetFogEndDistance(900);
+    QualitySettings::SetQualityLevel(QualitySettings::kLow);
+    wall->transform()->SetPosition({0, 0, 340});
+    Draw();
+    // Low sees 350 m: the fog now runs from 140 m to there, so 10 m short of it 10/210 of the
+    // wall's colour is left.
+    EXPECT_TRUE(Near(Centre(), Color::Lerp(Color(0.5f, 0.1f, 0.1f), paint, 10.0f / 210)))
+        << "just inside the low draw distance";
+    RenderSettings::SetFog(false);
+
+    // A slanted edge: multisampled, some pixels along it are a blend of the wall and the sky.
+    wall->transform()->SetPosition({0, 0, 10});
+    wall->transform()->SetEulerAngles({0, 0, 30});
+    wall->transform()->SetLocalScale({0.001f, 0.001f, 1});  // a 4 m square, its edges in view
+    auto blended = [this] {
+        int n = 0;
+        for (std::size_t i = 0; i + 2 < pixels.size(); i += 3)
+            if (pixels[i + 1] > 20 && pixels[i + 1] < 210) ++n;
+        return n;
+    };
+    QualitySettings::SetQualityLevel(QualitySettings::kHigh);
+    Draw();
+    const int highSamples = window->stats().samples;
+    EXPECT_EQ(window->stats().sceneWidth, width);
+    if (highSamples > 1)
+        EXPECT_GT(blended(), 20) << "anti-aliased edges";
+    else
+        GTEST_LOG_(INFO) << "the GL driver offers no multisampling";
+    QualitySettings::SetQualityLevel(QualitySettings::kLow);
+    Draw();
+    EXPECT_EQ(window->stats().samples, 0);
+    EXPECT_EQ(window->stats().sceneWidth, static_cast<int>(std::lround(width * 0.6f)));
+    EXPECT_EQ(window->stats().sceneHeight, static_cast<int>(std::lround(height * 0.6f)));
+    // Drawn small and scaled up, the square still stands where it did.
+    EXPECT_TRUE(Near(Centre(), paint, 6)) << Centre();
+
+    // The sun's glow: at high quality the sky beside the sun's disc is brighter than at low.
+    wall->SetEnabled(false);
+    camera->clearFlags = CameraClearFlags::Skybox;
+    auto sky = std::make_shared<Material>("Skybox/Procedural");
+    sky->SetColor("_SkyTint", Color(0.1f, 0.15f, 0.3f));
+    sky->SetFloat("_SunSize", 0.1f);
+    RenderSettings::SetSkybox(sky);
+    RenderSettings::SetSun(Sun({-5, 180, 0}, Color(1, 0.9f, 0.7f), 1));
+    RenderSettings::sun()->transform()->SetEulerAngles({5, 180, 0});
+    const float sunY = 0.5f - 0.5f * std::tan(5 * Mathf::Deg2Rad) / std::tan(30 * Mathf::Deg2Rad);
+    int beside[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        QualitySettings::SetQualityLevel(i == 0 ? QualitySettings::kLow : QualitySettings::kHigh);
+        Draw();
+        const Pixel p = At(0.58f, sunY);
+        beside[i] = p.r + p.g + p.b;
+    }
+    EXPECT_GT(beside[1], beside[0] + 30) << "the glow";
 }
 
 }  // namespace

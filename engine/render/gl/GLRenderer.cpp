@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <cstring>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -17,6 +18,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
 
 namespace torvan {
@@ -38,14 +40,28 @@ layout(location = 3) in mat4 aModel;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
 uniform vec4 uColor;
+uniform vec3 uEmission;
 uniform vec3 uLightDirection;  // towards the light
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+uniform vec3 uAmbientSky;      // the ambient light on surfaces facing up, sideways and down
+uniform vec3 uAmbientEquator;
+uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;  // linear: 1 / (end - start) and end / (end - start); exponential: density
+uniform int uVertexLights;
+uniform vec4 uVertexLightPosition[MAX_LIGHTS];  // xyz, 1 / range^2
+uniform vec3 uVertexLightColor[MAX_LIGHTS];
+uniform vec4 uVertexLightSpot[MAX_LIGHTS];      // the way it shines, cosine of the cone's half angle
 out vec4 vColor;
-#if PIXEL_FOG
+#if PIXEL_FOG || PIXEL_LIGHTS
 out vec3 vFromCamera;
+#endif
+#if PIXEL_LIGHTS
+out vec3 vNormal;
+out vec3 vAlbedo;
+#if !PIXEL_FOG
+out float vVisible;
+#endif
 #endif
 float Visible(float metres) {
 #if FOG_MODE == 1
@@ -59,6 +75,7 @@ float Visible(float metres) {
     return 1.0;
 #endif
 }
+LOCAL_LIGHT
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     // The cofactor matrix is the inverse transpose up to a positive factor (after the sign fix for
@@ -67,12 +84,23 @@ void main() {
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     vec3 n = normalize(cofactor * aNormal * sign(dot(m[0], cross(m[1], m[2]))));
     vec4 albedo = uColor * aColor;
-    vec3 lit = albedo.rgb * (uAmbient + uLightColor * max(dot(n, uLightDirection), 0.0));
-#if PIXEL_FOG
+    vec3 ambient = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y) : mix(uAmbientEquator, uAmbientGround, -n.y);
+    vec3 light = ambient + uLightColor * max(dot(n, uLightDirection), 0.0);
+    for (int i = 0; i < uVertexLights; ++i)
+        light += LocalLight(world.xyz, n, uVertexLightPosition[i], uVertexLightColor[i], uVertexLightSpot[i]);
+    vec3 lit = albedo.rgb * light + uEmission;
+#if PIXEL_FOG || PIXEL_LIGHTS
     vColor = vec4(lit, albedo.a);
     // The offset, not its length: a distance interpolated across a big triangle sags towards its
     // corners' and would fog the middle far too much.
     vFromCamera = world.xyz - uCameraPosition;
+#if PIXEL_LIGHTS
+    vNormal = n;
+    vAlbedo = albedo.rgb;
+#if !PIXEL_FOG
+    vVisible = Visible(length(vFromCamera));
+#endif
+#endif
 #else
     vColor = vec4(mix(uFogColor, lit, Visible(length(world.xyz - uCameraPosition))), albedo.a);
 #endif
@@ -84,13 +112,35 @@ void main() {
 // pixel branches on it.
 const char* kMeshFragment = R"(
 in vec4 vColor;
+uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
 out vec4 oColor;
-#if PIXEL_FOG
+#if PIXEL_FOG || PIXEL_LIGHTS
 in vec3 vFromCamera;
 #endif
+#if PIXEL_LIGHTS
+in vec3 vNormal;
+in vec3 vAlbedo;
+#if !PIXEL_FOG
+in float vVisible;
+#endif
+uniform int uPixelLights;
+uniform vec4 uPixelLightPosition[MAX_LIGHTS];
+uniform vec3 uPixelLightColor[MAX_LIGHTS];
+uniform vec4 uPixelLightSpot[MAX_LIGHTS];
+LOCAL_LIGHT
+#endif
 void main() {
+    vec3 lit = vColor.rgb;
+#if PIXEL_LIGHTS
+    vec3 world = vFromCamera + uCameraPosition;
+    vec3 n = normalize(vNormal);
+    vec3 light = vec3(0.0);
+    for (int i = 0; i < uPixelLights; ++i)
+        light += LocalLight(world, n, uPixelLightPosition[i], uPixelLightColor[i], uPixelLightSpot[i]);
+    lit += vAlbedo * light;
+#endif
 #if PIXEL_FOG && FOG_MODE != 0
     float metres = length(vFromCamera);
 #if FOG_MODE == 1
@@ -101,10 +151,25 @@ void main() {
     float d = uFogParams.z * metres;
     float visible = exp(-d * d);
 #endif
-    oColor = vec4(mix(uFogColor, vColor.rgb, visible), vColor.a);
+    oColor = vec4(mix(uFogColor, lit, visible), vColor.a);
+#elif PIXEL_LIGHTS && !PIXEL_FOG
+    oColor = vec4(mix(uFogColor, lit, vVisible), vColor.a);
 #else
-    oColor = vColor;
+    oColor = vec4(lit, vColor.a);
 #endif
+}
+)";
+
+// A point or spot light's share at a surface point: fading to nothing at its range, and for a
+// spot, softly towards the edge of its cone (a point light's cosine is below -1: no edge).
+const char* kLocalLight = R"(
+vec3 LocalLight(vec3 p, vec3 n, vec4 position, vec3 color, vec4 spot) {
+    vec3 toLight = position.xyz - p;
+    float d2 = max(dot(toLight, toLight), 1e-6);
+    vec3 l = toLight * inversesqrt(d2);
+    float fade = clamp(1.0 - d2 * position.w, 0.0, 1.0);
+    float cone = smoothstep(spot.w, mix(spot.w, 1.0, 0.35), dot(-l, spot.xyz));
+    return color * (max(dot(n, l), 0.0) * fade * fade * cone);
 }
 )";
 
@@ -155,14 +220,41 @@ in vec3 vDirection;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform float uSunSize;  // angular radius, radians
+uniform float uGlow;     // the glow's strength next to the disc
 out vec4 oColor;
 void main() {
     float s = dot(normalize(vDirection), uSunDirection);
     float disc = smoothstep(cos(uSunSize * 1.3), cos(uSunSize), s);
-    float glow = pow(max(s, 0.0), 48.0) * 0.25 * smoothstep(-0.05, 0.02, uSunDirection.y);
+    float glow = pow(max(s, 0.0), 48.0) * uGlow * smoothstep(-0.05, 0.02, uSunDirection.y);
     oColor = vec4(uSunColor * (disc + glow), 1.0);
 }
 )";
+
+// The stars: points at the far plane in fixed directions, so they stay put as the camera turns,
+// fading into the haze towards the horizon.
+const char* kStarVertex = R"(
+layout(location = 0) in vec4 aStar;  // direction, brightness
+uniform mat3 uBasis;
+uniform vec2 uTanHalf;
+uniform float uNight;
+out vec3 vColor;
+void main() {
+    vec3 v = transpose(uBasis) * aStar.xyz;
+    // w = z puts every star at depth 1, behind everything drawn; behind the camera it is clipped.
+    gl_Position = vec4(v.x / uTanHalf.x, v.y / uTanHalf.y, v.z, v.z);
+    gl_PointSize = aStar.w > 0.85 ? 2.0 : 1.0;
+    vColor = vec3(0.85, 0.9, 1.0) * (aStar.w * uNight * smoothstep(0.02, 0.2, aStar.y));
+}
+)";
+
+const char* kStarFragment = R"(
+in vec3 vColor;
+out vec4 oColor;
+void main() { oColor = vec4(vColor, 1.0); }
+)";
+
+// The most stars any quality level asks for.
+constexpr int kMaxStars = 1000;
 
 // Where the sky's bands meet, degrees above the horizon: close together where the colour changes
 // fast (the haze just above the horizon, the ground blend just below, up to where it ends), and
@@ -214,6 +306,13 @@ GLuint Link(const char* vertex, const char* fragment, const char* what, const st
 }
 
 void SetVec3(GLint location, const Color& c) { glUniform3f(location, c.r, c.g, c.b); }
+
+std::string WithLocalLight(const char* source) {
+    std::string s = source;
+    const std::size_t at = s.find("LOCAL_LIGHT");
+    if (at != std::string::npos) s.replace(at, std::strlen("LOCAL_LIGHT"), kLocalLight);
+    return s;
+}
 
 // Replaces a streaming buffer's content. The buffer keeps a size that only grows (doubling, so it
 // settles), and re-specifying it each time orphans last frame's storage instead of waiting on it.
@@ -293,22 +392,10 @@ float SkyFloorRow(const Vector3& right, const Vector3& up, const Vector3& forwar
 }  // namespace
 
 GLRenderer::GLRenderer(Engine& engine) : engine_(engine), system_(engine.System<RenderSystem>()) {
-    for (int i = 0; i < 8; ++i) {
-        const int mode = i % 4;
-        const bool perPixel = i >= 4;
-        Program& p = perPixel ? pixelFog_[mode] : mesh_[mode];
-        p.id = Link(kMeshVertex, kMeshFragment, "mesh",
-                    "#define FOG_MODE " + std::to_string(mode) + "\n#define PIXEL_FOG " + (perPixel ? "1" : "0") +
-                        "\n");
-        p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
-        p.cameraPosition = glGetUniformLocation(p.id, "uCameraPosition");
-        p.color = glGetUniformLocation(p.id, "uColor");
-        p.lightDirection = glGetUniformLocation(p.id, "uLightDirection");
-        p.lightColor = glGetUniformLocation(p.id, "uLightColor");
-        p.ambient = glGetUniformLocation(p.id, "uAmbient");
-        p.fogColor = glGetUniformLocation(p.id, "uFogColor");
-        p.fogParams = glGetUniformLocation(p.id, "uFogParams");
-    }
+    // The one most frames use from the start: fog per vertex, no pixel lights, linear fog (the
+    // trip's). The rest are linked when first wanted.
+    MeshProgram(1, false, false);
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
 
     sky_.id = Link(kSkyVertex, kSkyFragment, "sky");
     sky_.basis = glGetUniformLocation(sky_.id, "uBasis");
@@ -324,6 +411,41 @@ GLRenderer::GLRenderer(Engine& engine) : engine_(engine), system_(engine.System<
     sun_.sunDirection = glGetUniformLocation(sun_.id, "uSunDirection");
     sun_.sunColor = glGetUniformLocation(sun_.id, "uSunColor");
     sun_.sunSize = glGetUniformLocation(sun_.id, "uSunSize");
+    sun_.glow = glGetUniformLocation(sun_.id, "uGlow");
+
+    stars_.id = Link(kStarVertex, kStarFragment, "stars");
+    stars_.basis = glGetUniformLocation(stars_.id, "uBasis");
+    stars_.tanHalf = glGetUniformLocation(stars_.id, "uTanHalf");
+    stars_.night = glGetUniformLocation(stars_.id, "uNight");
+    {
+        // The same sky every night: directions spread evenly over the upper half of the sky from a
+        // fixed seed, most of them faint, a few bright.
+        std::vector<float> stars;
+        stars.reserve(kMaxStars * 4);
+        uint32_t state = 0x9E3779B9u;
+        auto next = [&state] {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            return static_cast<float>(state >> 8) / 16777216.0f;
+        };
+        for (int i = 0; i < kMaxStars; ++i) {
+            const float y = next();  // uniform in height is uniform over the hemisphere
+            const float around = next() * 2 * Mathf::PI;
+            const float flat = std::sqrt(std::max(0.0f, 1 - y * y));
+            const float brightness = 0.25f + 0.75f * std::pow(next(), 3.0f);
+            stars.insert(stars.end(), {flat * std::sin(around), y, flat * std::cos(around), brightness});
+        }
+        glGenVertexArrays(1, &starVao_);
+        glGenBuffers(1, &starBuffer_);
+        glBindVertexArray(starVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, starBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stars.size() * sizeof(float)), stars.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+        glBindVertexArray(0);
+    }
 
     // The bands' corners change every frame; their order doesn't: row by row, left to right.
     std::vector<uint32_t> indices;
@@ -376,9 +498,165 @@ GLRenderer::~GLRenderer() {
     glDeleteBuffers(1, &skyBuffer_);
     glDeleteBuffers(1, &skyIndices_);
     glDeleteVertexArrays(1, &skyVao_);
-    for (const Program& p : mesh_) glDeleteProgram(p.id);
+    glDeleteBuffers(1, &starBuffer_);
+    glDeleteVertexArrays(1, &starVao_);
+    for (auto& byFog : mesh_)
+        for (auto& byMode : byFog)
+            for (const Program& p : byMode)
+                if (p.id) glDeleteProgram(p.id);
     glDeleteProgram(sky_.id);
     glDeleteProgram(sun_.id);
+    glDeleteProgram(stars_.id);
+    ReleaseTarget(scene_);
+    ReleaseTarget(resolve_);
+}
+
+GLRenderer::Program& GLRenderer::MeshProgram(int fogMode, bool pixelFog, bool pixelLights) {
+    Program& p = mesh_[pixelLights][pixelFog][fogMode];
+    if (p.id) return p;
+    const std::string defines = "#define FOG_MODE " + std::to_string(fogMode) + "\n#define PIXEL_FOG " +
+                                (pixelFog ? "1" : "0") + "\n#define PIXEL_LIGHTS " + (pixelLights ? "1" : "0") +
+                                "\n#define MAX_LIGHTS " + std::to_string(kMaxLocalLights) + "\n";
+    p.id = Link(WithLocalLight(kMeshVertex).c_str(), WithLocalLight(kMeshFragment).c_str(), "mesh", defines);
+    auto at = [&p](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.viewProjection = at("uViewProjection");
+    p.cameraPosition = at("uCameraPosition");
+    p.color = at("uColor");
+    p.emission = at("uEmission");
+    p.lightDirection = at("uLightDirection");
+    p.lightColor = at("uLightColor");
+    p.ambientSky = at("uAmbientSky");
+    p.ambientEquator = at("uAmbientEquator");
+    p.ambientGround = at("uAmbientGround");
+    p.fogColor = at("uFogColor");
+    p.fogParams = at("uFogParams");
+    p.vertexLights = at("uVertexLights");
+    p.vertexLightPosition = at("uVertexLightPosition");
+    p.vertexLightColor = at("uVertexLightColor");
+    p.vertexLightSpot = at("uVertexLightSpot");
+    p.pixelLights = at("uPixelLights");
+    p.pixelLightPosition = at("uPixelLightPosition");
+    p.pixelLightColor = at("uPixelLightColor");
+    p.pixelLightSpot = at("uPixelLightSpot");
+    p.frame = -1;
+    return p;
+}
+
+void GLRenderer::Use(Program& p) {
+    if (current_ != &p) {
+        current_ = &p;
+        glUseProgram(p.id);
+    }
+    if (p.frame == frame_) return;
+    p.frame = frame_;
+    const auto& settings = system_.settings();
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection_.data());
+    glUniform3f(p.cameraPosition, eye_.x, eye_.y, eye_.z);
+    if (const Light* sun = FindSun(system_)) {
+        const Vector3 toLight = -sun->transform()->forward();
+        glUniform3f(p.lightDirection, toLight.x, toLight.y, toLight.z);
+        SetVec3(p.lightColor, sun->color * sun->intensity);
+    } else {
+        glUniform3f(p.lightDirection, 0, 1, 0);
+        glUniform3f(p.lightColor, 0, 0, 0);
+    }
+    SetVec3(p.ambientSky, ambientSky_);
+    SetVec3(p.ambientEquator, ambientEquator_);
+    SetVec3(p.ambientGround, ambientGround_);
+    SetVec3(p.fogColor, settings.fogColor);
+    const float span = std::max(fog_.end - fog_.start, 1e-4f);
+    glUniform3f(p.fogParams, 1 / span, fog_.end / span, fog_.density);
+    glUniform1i(p.vertexLights, vertexLights_.count);
+    if (vertexLights_.count) {
+        glUniform4fv(p.vertexLightPosition, vertexLights_.count, vertexLights_.position);
+        glUniform3fv(p.vertexLightColor, vertexLights_.count, vertexLights_.color);
+        glUniform4fv(p.vertexLightSpot, vertexLights_.count, vertexLights_.spot);
+    }
+    if (p.pixelLights >= 0) {
+        glUniform1i(p.pixelLights, pixelLights_.count);
+        if (pixelLights_.count) {
+            glUniform4fv(p.pixelLightPosition, pixelLights_.count, pixelLights_.position);
+            glUniform3fv(p.pixelLightColor, pixelLights_.count, pixelLights_.color);
+            glUniform4fv(p.pixelLightSpot, pixelLights_.count, pixelLights_.spot);
+        }
+    }
+}
+
+void GLRenderer::GatherLights(const Vector3& eye, float drawDistance, bool pixelByDefault) {
+    struct Candidate {
+        const Light* light;
+        float distance;
+        bool pixel;
+    };
+    std::array<Candidate, 32> found{};
+    std::size_t n = 0;
+    for (const Ref<Light>& ref : system_.lightRefs()) {
+        const Light* l = ref.Get();
+        if (!l || l->type == LightType::Directional || !l->isActiveAndEnabled() || l->intensity <= 0 ||
+            l->range <= 0 || n == found.size())
+            continue;
+        const float distance = (l->transform()->position() - eye).magnitude();
+        // A light whose reach ends before anything is drawn lights nothing anyone sees.
+        if (distance - l->range > drawDistance) continue;
+        const bool pixel = l->renderMode == LightRenderMode::ForcePixel ||
+                           (l->renderMode == LightRenderMode::Auto && pixelByDefault);
+        found[n++] = {l, distance, pixel};
+    }
+    // The nearest win when there are more than the shaders take; ties go by registration order.
+    std::stable_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n),
+                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    vertexLights_.count = pixelLights_.count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        LocalLights& into = found[i].pixel ? pixelLights_ : vertexLights_;
+        if (into.count == kMaxLocalLights) continue;
+        const Light& l = *found[i].light;
+        const Vector3 at = l.transform()->position();
+        const Vector3 way = l.transform()->forward();
+        const Color c = l.color * l.intensity;
+        const int k = into.count++;
+        const float cosHalf = l.type == LightType::Spot
+                                  ? std::cos(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad)
+                                  : -2.0f;
+        std::copy_n(std::array{at.x, at.y, at.z, 1 / (l.range * l.range)}.begin(), 4, into.position + k * 4);
+        std::copy_n(std::array{c.r, c.g, c.b}.begin(), 3, into.color + k * 3);
+        std::copy_n(std::array{way.x, way.y, way.z, cosHalf}.begin(), 4, into.spot + k * 4);
+    }
+    stats_.vertexLights = vertexLights_.count;
+    stats_.pixelLights = pixelLights_.count;
+}
+
+void GLRenderer::EnsureTarget(Target& t, int width, int height, int samples, bool depth) {
+    if (t.fbo && t.width == width && t.height == height && t.samples == samples && (t.depth != 0) == depth) return;
+    ReleaseTarget(t);
+    t.width = width;
+    t.height = height;
+    t.samples = samples;
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glGenRenderbuffers(1, &t.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    if (depth) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Warning("GL: an offscreen target of " + std::to_string(width) + "x" + std::to_string(height) + " with " +
+                     std::to_string(samples) + " samples is not supported; drawing straight to the window");
+        ReleaseTarget(t);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GLRenderer::ReleaseTarget(Target& t) {
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    if (t.color) glDeleteRenderbuffers(1, &t.color);
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    t = Target{};
 }
 
 void GLRenderer::SetDrawing(bool on) {
@@ -493,13 +771,31 @@ void GLRenderer::Render() {
     stats_.culled = 0;
     stats_.triangles = 0;
     stats_.meshUploads = 0;
+    stats_.vertexLights = stats_.pixelLights = 0;
     if (!drawing_) return;
+    ++frame_;
 
-    glViewport(0, 0, width_, height_);
+    const QualityLevelSettings& quality = QualitySettings::Level(system_.qualityLevel());
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     Camera* camera = Camera::main();
+    // The scene goes to an offscreen target when it is multisampled or drawn at a lower
+    // resolution, and from there to the window; the HUD is drawn on the window afterwards, sharp.
+    const int samples = quality.antiAliasing > 1 && maxSamples_ > 1 ? std::min(quality.antiAliasing, maxSamples_) : 0;
+    const float scale = std::clamp(quality.renderScale, 0.25f, 1.0f);
+    const int sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(width_) * scale)));
+    const int sceneHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(height_) * scale)));
+    bool offscreen = camera && (samples > 0 || sceneWidth != width_ || sceneHeight != height_);
+    if (offscreen) {
+        EnsureTarget(scene_, sceneWidth, sceneHeight, samples, true);
+        offscreen = scene_.fbo != 0;
+    }
+    stats_.sceneWidth = offscreen ? sceneWidth : width_;
+    stats_.sceneHeight = offscreen ? sceneHeight : height_;
+    stats_.samples = offscreen ? samples : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? scene_.fbo : 0);
+    glViewport(0, 0, stats_.sceneWidth, stats_.sceneHeight);
     if (!camera) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -519,14 +815,48 @@ void GLRenderer::Render() {
         glClearColor(c.r, c.g, c.b, 1);
         clear |= GL_COLOR_BUFFER_BIT;
     }
-    if (camera->clearFlags == CameraClearFlags::Nothing) clear = 0;
+    // An offscreen target holds last frame's picture: only a cleared one shows through cleanly.
+    if (camera->clearFlags == CameraClearFlags::Nothing) clear = offscreen ? GL_DEPTH_BUFFER_BIT : 0;
     if (clear) glClear(clear);
 
     const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
-    queue_.Build(system_, *camera, aspect);
+    // Past the draw distance nothing is drawn; the fog closes in before it, so the land fades out
+    // rather than ending in a line.
+    const float drawDistance = std::min(camera->farClipPlane, quality.drawDistance);
+    fog_ = FogState{};
+    if (settings.fog) {
+        fog_.mode = std::clamp(static_cast<int>(settings.fogMode), 1, 3);
+        fog_.start = settings.fogStartDistance;
+        fog_.end = settings.fogEndDistance;
+        fog_.density = settings.fogDensity;
+        switch (settings.fogMode) {
+            case FogMode::Linear:
+                fog_.end = std::min(fog_.end, drawDistance);
+                fog_.start = std::min(fog_.start, fog_.end * 0.4f);
+                break;
+            case FogMode::Exponential: fog_.density = std::max(fog_.density, 6.238f / drawDistance); break;
+            case FogMode::ExponentialSquared:
+                fog_.density = std::max(fog_.density, std::sqrt(6.238f) / drawDistance);
+                break;
+        }
+    }
+    queue_.Build(system_, *camera, aspect, drawDistance);
     SyncGeometry();
     stats_.culled = queue_.culled();
     stats_.geometries = queue_.geometry().geometryCount();
+
+    viewProjection_ = camera->projectionMatrix(aspect, drawDistance) * camera->worldToCameraMatrix();
+    eye_ = camera->transform()->position();
+    if (settings.ambientMode == AmbientMode::Skybox && settings.skybox) {
+        const SkyColors c = SkyColorsOf(settings);
+        const float k = settings.ambientIntensity;
+        ambientSky_ = c.zenith * k;
+        ambientEquator_ = c.horizon * k;
+        ambientGround_ = c.ground * k;
+    } else {
+        ambientSky_ = ambientEquator_ = ambientGround_ = settings.ambientLight;
+    }
+    GatherLights(eye_, drawDistance, quality.pixelLights);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -535,43 +865,47 @@ void GLRenderer::Render() {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    DrawBatches(*camera, aspect);
+    if (samples > 0) glEnable(GL_MULTISAMPLE);
+    DrawBatches(*camera, quality.pixelFog);
     DrawLines(*camera);
     if (sky) DrawSky(*camera, aspect);
     glBindVertexArray(0);
     glUseProgram(0);
+    current_ = nullptr;
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+
+    if (offscreen) {
+        GLuint from = scene_.fbo;
+        if (samples > 0) {
+            // A multisampled picture is resolved at its own size first; only then may it be scaled.
+            if (sceneWidth != width_ || sceneHeight != height_) {
+                EnsureTarget(resolve_, sceneWidth, sceneHeight, 0, false);
+                if (resolve_.fbo) {
+                    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+                    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
+                    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, sceneWidth, sceneHeight,
+                                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                    from = resolve_.fbo;
+                }
+            }
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const bool same = sceneWidth == width_ && sceneHeight == height_;
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                          same ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width_, height_);
+    }
 }
 
-void GLRenderer::DrawBatches(const Camera& camera, float aspect) {
-    const auto& settings = system_.settings();
+void GLRenderer::DrawBatches(const Camera& /*camera*/, bool pixelFogEverywhere) {
     const std::vector<Matrix4x4>& instances = queue_.instances();
-    const int fogMode = settings.fog ? std::clamp(static_cast<int>(settings.fogMode), 0, 3) : 0;
-    const Matrix4x4 viewProjection = camera.projectionMatrix(aspect) * camera.worldToCameraMatrix();
-    const Vector3 eye = camera.transform()->position();
-    const Light* sun = FindSun(system_);
-    const float span = std::max(settings.fogEndDistance - settings.fogStartDistance, 1e-4f);
-    for (const Program* each : {&pixelFog_[fogMode], &mesh_[fogMode]}) {
-        const Program& p = *each;
-        glUseProgram(p.id);
-        glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.data());
-        glUniform3f(p.cameraPosition, eye.x, eye.y, eye.z);
-        if (sun) {
-            const Vector3 toLight = -sun->transform()->forward();
-            glUniform3f(p.lightDirection, toLight.x, toLight.y, toLight.z);
-            SetVec3(p.lightColor, sun->color * sun->intensity);
-        } else {
-            glUniform3f(p.lightDirection, 0, 1, 0);
-            glUniform3f(p.lightColor, 0, 0, 0);
-        }
-        SetVec3(p.ambient, settings.ambientLight);
-        SetVec3(p.fogColor, settings.fogColor);
-        glUniform3f(p.fogParams, 1 / span, settings.fogEndDistance / span, settings.fogDensity);
-    }
-    current_ = &mesh_[fogMode];  // the one in use now
+    const bool pixelLights = pixelLights_.count > 0;
+    const int fogMode = fog_.mode;
     // Meshes without vertex colours read this constant instead.
     glVertexAttrib4f(kColor, 1, 1, 1, 1);
 
@@ -589,18 +923,19 @@ void GLRenderer::DrawBatches(const Camera& camera, float aspect) {
         // Triangles longer than the fog changes over take it per pixel. The batch's size against
         // the mesh's own tells how far its largest instance is scaled up.
         const float scale = g.halfDiagonal > 0 ? batch.size / g.halfDiagonal : 1.0f;
-        const Program* wanted = g.longestEdge * scale > kVertexFogEdge ? &pixelFog_[fogMode] : &mesh_[fogMode];
-        if (wanted != current_) {
-            current_ = wanted;
-            glUseProgram(wanted->id);
-        }
+        const bool pixelFog = fogMode != 0 && (pixelFogEverywhere || g.longestEdge * scale > kVertexFogEdge);
+        Use(MeshProgram(fogMode, pixelFog, pixelLights));
         const Program& p = *current_;
         Color color{1, 0, 1, 1};  // a renderer with no material shows up, as in an editor
+        Color emission = Color::black();
         if (batch.material) {
             auto it = batch.material->colors().find("_Color");
             color = it == batch.material->colors().end() ? Color::white() : it->second;
+            if (auto e = batch.material->colors().find("_EmissionColor"); e != batch.material->colors().end())
+                emission = e->second;
         }
         glUniform4f(p.color, color.r, color.g, color.b, color.a);
+        glUniform3f(p.emission, emission.r, emission.g, emission.b);
         glBindVertexArray(g.vao);
         // GL 3.3 has no base instance, and pointing the matrix columns at this batch's slice of one
         // shared buffer changes the attribute offsets from batch to batch and frame to frame. Mesa
@@ -629,6 +964,8 @@ void GLRenderer::DrawBatches(const Camera& camera, float aspect) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
+    // The lines are drawn with the plain program of this fog mode.
+    Use(MeshProgram(fogMode, false, false));
 }
 
 void GLRenderer::DrawLines(const Camera& camera) {
@@ -679,6 +1016,7 @@ void GLRenderer::DrawLines(const Camera& camera) {
     for (GLuint column = 0; column < 4; ++column)
         glVertexAttrib4f(kModel + column, column == 0, column == 1, column == 2, column == 3);
     glUniform4f(current_->color, 1, 1, 1, 1);
+    glUniform3f(current_->emission, 0, 0, 0);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -744,31 +1082,72 @@ void GLRenderer::DrawSky(const Camera& camera, float aspect) {
         ++stats_.sceneDrawCalls;
     }
 
-    // The disc and its glow, when the sun is up and in front of the camera.
-    const float depth = Vector3::Dot(toSun, forward);
+    const QualityLevelSettings& quality = QualitySettings::Level(system_.qualityLevel());
+    const float night = std::clamp(SkyFloat(m, "_Night", 0), 0.0f, 1.0f);
+    if (night > 0 && quality.stars > 0) DrawStars(basis, tanHalf, aspect, night, std::min(quality.stars, kMaxStars));
+
+    // The sun's disc and its glow, when it is up, fading out as night falls.
     const float radius = std::max(SkyFloat(m, "_SunSize", 0.04f), 0.002f) * 0.5f;
-    if (sun && toSun.y > -0.05f && depth > 0.05f && tanHalf > 0) {
-        const float x = Vector3::Dot(toSun, right) / depth / (tanHalf * aspect);
-        const float y = Vector3::Dot(toSun, up) / depth / tanHalf;
-        // Generous: the projection stretches towards the screen's edges.
-        const float half = std::tan(std::max(radius * 1.3f, kGlowRadius)) / depth * 1.5f;
-        if (std::fabs(x) < 1 + half / (tanHalf * aspect) && std::fabs(y) < 1 + half / tanHalf) {
-            glUseProgram(sun_.id);
-            glUniformMatrix3fv(sun_.basis, 1, GL_FALSE, basis);
-            glUniform2f(sun_.tanHalf, tanHalf * aspect, tanHalf);
-            glUniform4f(sun_.quad, x, y, half / (tanHalf * aspect), half / tanHalf);
-            glUniform3f(sun_.sunDirection, toSun.x, toSun.y, toSun.z);
-            SetVec3(sun_.sunColor, sunColor);
-            glUniform1f(sun_.sunSize, radius);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE, GL_ONE);
-            glBindVertexArray(emptyVao_);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            glDisable(GL_BLEND);
-            ++stats_.sceneDrawCalls;
-        }
+    if (sun && toSun.y > -0.05f && night < 1)
+        DrawDisc(basis, tanHalf, aspect, forward, right, up, toSun, sunColor * (1 - night), radius,
+                 quality.sunGlow ? 0.25f : 0.0f);
+    // The moon, fading in with the night: pale, with a faint halo.
+    if (night > 0) {
+        const float altitude = SkyFloat(m, "_MoonAltitude", 30) * Mathf::Deg2Rad;
+        const float azimuth = SkyFloat(m, "_MoonAzimuth", 20) * Mathf::Deg2Rad;
+        const Vector3 toMoon(std::cos(altitude) * std::sin(azimuth), std::sin(altitude),
+                             std::cos(altitude) * std::cos(azimuth));
+        const float moonRadius = std::max(SkyFloat(m, "_MoonSize", 0.05f), 0.002f) * 0.5f;
+        DrawDisc(basis, tanHalf, aspect, forward, right, up, toMoon, Color(0.92f, 0.93f, 0.85f) * night, moonRadius,
+                 quality.sunGlow ? 0.06f : 0.0f);
     }
     glDepthMask(GL_TRUE);
+}
+
+void GLRenderer::DrawDisc(const float* basis, float tanHalf, float aspect, const Vector3& forward,
+                          const Vector3& right, const Vector3& up, const Vector3& toward, const Color& color,
+                          float radius, float glow) {
+    const float depth = Vector3::Dot(toward, forward);
+    if (depth <= 0.05f || tanHalf <= 0) return;
+    const float x = Vector3::Dot(toward, right) / depth / (tanHalf * aspect);
+    const float y = Vector3::Dot(toward, up) / depth / tanHalf;
+    // Generous: the projection stretches towards the screen's edges. Without a glow only the
+    // disc needs covering.
+    const float reach = glow > 0 ? std::max(radius * 1.3f, kGlowRadius) : radius * 1.3f;
+    const float half = std::tan(reach) / depth * 1.5f;
+    if (std::fabs(x) >= 1 + half / (tanHalf * aspect) || std::fabs(y) >= 1 + half / tanHalf) return;
+    glUseProgram(sun_.id);
+    glUniformMatrix3fv(sun_.basis, 1, GL_FALSE, basis);
+    glUniform2f(sun_.tanHalf, tanHalf * aspect, tanHalf);
+    glUniform4f(sun_.quad, x, y, half / (tanHalf * aspect), half / tanHalf);
+    glUniform3f(sun_.sunDirection, toward.x, toward.y, toward.z);
+    SetVec3(sun_.sunColor, color);
+    glUniform1f(sun_.sunSize, radius);
+    glUniform1f(sun_.glow, glow);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisable(GL_BLEND);
+    ++stats_.sceneDrawCalls;
+}
+
+void GLRenderer::DrawStars(const float* basis, float tanHalf, float aspect, float night, int count) {
+    if (tanHalf <= 0 || count <= 0) return;
+    glUseProgram(stars_.id);
+    glUniformMatrix3fv(stars_.basis, 1, GL_FALSE, basis);
+    glUniform2f(stars_.tanHalf, tanHalf * aspect, tanHalf);
+    glUniform1f(stars_.night, night);
+    // Depth tested, so the land and everything on it hide them; added over the sky.
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBindVertexArray(starVao_);
+    glDrawArrays(GL_POINTS, 0, count);
+    glDisable(GL_BLEND);
+    glDisable(GL_PROGRAM_POINT_SIZE);
+    ++stats_.sceneDrawCalls;
 }
 
 }  // namespace torvan

@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Color.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/gl/RenderStats.h"
 
@@ -16,6 +19,12 @@ class RenderSystem;
 /// the sun (RenderSettings::sun(), else the first directional light) plus the ambient light,
 /// fogged as RenderSettings says, over a sky drawn from the skybox material ("_SkyTint",
 /// "_GroundColor", "_Exposure", all multiplied by "_Tint"). Line renderers draw as flat ribbons.
+///
+/// Point and spot lights add to that, per vertex or per pixel as the quality level and each light's
+/// renderMode say, and a material's "_EmissionColor" glows whatever the light. The quality level
+/// also sets how far the camera sees (the fog closes in before that), fog per pixel or per vertex,
+/// multisampled edges, the sun's glow, the stars, and the resolution the scene is drawn at before
+/// it is scaled to the window.
 ///
 /// Renderers sharing a mesh's content and a material draw in one instanced call, so the frame's
 /// draw calls grow with the number of distinct mesh + material pairs, not with the objects. Meshes
@@ -54,8 +63,31 @@ private:
     };
     struct Program {
         unsigned id = 0;
-        int viewProjection = -1, cameraPosition = -1, color = -1, lightDirection = -1, lightColor = -1,
-            ambient = -1, fogColor = -1, fogParams = -1;
+        int viewProjection = -1, cameraPosition = -1, color = -1, emission = -1, lightDirection = -1,
+            lightColor = -1, ambientSky = -1, ambientEquator = -1, ambientGround = -1, fogColor = -1,
+            fogParams = -1;
+        int vertexLights = -1, vertexLightPosition = -1, vertexLightColor = -1, vertexLightSpot = -1;
+        int pixelLights = -1, pixelLightPosition = -1, pixelLightColor = -1, pixelLightSpot = -1;
+        long long frame = -1;  // the frame its per-frame uniforms were last set for
+    };
+    // Point and spot lights each shader takes, per vertex and per pixel; the nearest win.
+    static constexpr int kMaxLocalLights = 4;
+    // The point and spot lights of a frame, packed as the shaders read them.
+    struct LocalLights {
+        int count = 0;
+        float position[kMaxLocalLights * 4];  // xyz, 1 / range^2
+        float color[kMaxLocalLights * 3];
+        float spot[kMaxLocalLights * 4];      // direction, cosine of the half angle
+    };
+    // A frame's fog after the quality level's draw distance has had its say.
+    struct FogState {
+        int mode = 0;  // 0 off, else FogMode
+        float start = 0, end = 0, density = 0;
+    };
+    // An offscreen colour (and depth) target the scene is drawn into.
+    struct Target {
+        unsigned fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0, samples = 0;
     };
     struct SkyProgram {
         unsigned id = 0;
@@ -63,25 +95,52 @@ private:
     };
     struct SunProgram {
         unsigned id = 0;
-        int basis = -1, tanHalf = -1, quad = -1, sunDirection = -1, sunColor = -1, sunSize = -1;
+        int basis = -1, tanHalf = -1, quad = -1, sunDirection = -1, sunColor = -1, sunSize = -1, glow = -1;
+    };
+    struct StarProgram {
+        unsigned id = 0;
+        int basis = -1, tanHalf = -1, night = -1;
     };
 
     void SyncGeometry();
     void Upload(uint32_t geometry);
     void Release(uint32_t geometry);
-    void DrawBatches(const Camera& camera, float aspect);
+    void DrawBatches(const Camera& camera, bool pixelFogEverywhere);
     void DrawLines(const Camera& camera);
     void DrawSky(const Camera& camera, float aspect);
+    void DrawDisc(const float* basis, float tanHalf, float aspect, const Vector3& forward, const Vector3& right,
+                  const Vector3& up, const Vector3& toward, const Color& color, float radius, float glow);
+    void DrawStars(const float* basis, float tanHalf, float aspect, float night, int count);
+    // The mesh program for a fog mode, fog per pixel or not, and pixel lights or not; linked the
+    // first time it is wanted, as most runs only ever use a few of them.
+    Program& MeshProgram(int fogMode, bool pixelFog, bool pixelLights);
+    // Makes `p` current, setting this frame's uniforms on it first if it hasn't had them.
+    void Use(Program& p);
+    void GatherLights(const Vector3& eye, float drawDistance, bool pixelByDefault);
+    void EnsureTarget(Target& target, int width, int height, int samples, bool depth);
+    void ReleaseTarget(Target& target);
 
     Engine& engine_;
     RenderSystem& system_;
     RenderQueue queue_;
     std::vector<GpuGeometry> gpu_;  // by geometry id
-    Program mesh_[4];               // by fog mode: off, linear, exponential, exponential squared
-    Program pixelFog_[4];           // the same with the fog worked out per pixel, for big triangles
-    const Program* current_ = nullptr;
+    // By pixel lights, fog per pixel (for big triangles, or everything at high quality) and fog
+    // mode (off, linear, exponential, exponential squared).
+    Program mesh_[2][2][4];
+    Program* current_ = nullptr;
     SkyProgram sky_;
     SunProgram sun_;
+    StarProgram stars_;
+    unsigned starVao_ = 0, starBuffer_ = 0;
+    // What this frame's mesh programs are given.
+    long long frame_ = 0;
+    Matrix4x4 viewProjection_;
+    Vector3 eye_;
+    Color ambientSky_, ambientEquator_, ambientGround_;
+    FogState fog_;
+    LocalLights vertexLights_, pixelLights_;
+    Target scene_, resolve_;
+    int maxSamples_ = 0;
     unsigned skyVao_ = 0, skyBuffer_ = 0, skyIndices_ = 0;  // the bands: corners rewritten each frame
     unsigned emptyVao_ = 0;  // the sun's quad comes from gl_VertexID alone, but GL wants a VAO bound
     // One streaming buffer per batch slot, so every batch's matrices start at offset 0 (see

@@ -12,6 +12,11 @@ struct RenderStats {
     int triangles = 0;         ///< scene triangles submitted
     int geometries = 0;        ///< distinct meshes resident on the GPU
     int meshUploads = 0;       ///< meshes uploaded this frame (0 in steady state)
+    int vertexLights = 0;      ///< point and spot lights worked out per vertex
+    int pixelLights = 0;       ///< point and spot lights worked out per pixel
+    int sceneWidth = 0;        ///< pixels the 3D scene was drawn at, before scaling to the window
+    int sceneHeight = 0;
+    int samples = 0;           ///< multisamples per pixel of the scene; 0 without anti-aliasing
 
     int drawCalls() const { return sceneDrawCalls + overlayDrawCalls; }
 };
