@@ -38,7 +38,7 @@ const char* Usage() {
            "              [--seconds N | --frames N] [--size WxH] [--screenshot FILE.png]\n"
            "              [--stage trunk|shop] [--data-dir DIR] [--assets DIR] [--seed S] [--help]\n"
            "  --headless      run without a window on the simulated clock\n"
-           "  --scene NAME    the scene to start in (default trip)\n"
+           "  --scene NAME    the scene to start in: StartUp, Menu or Trip (default StartUp)\n"
            "  --autopilot     a bot drives, through the same controls a player uses\n"
            "  --no-consumption  the car burns no gasoline, oil or coolant\n"
            "  --seconds N     seconds of game time to run, then exit (headless default 10;\n"

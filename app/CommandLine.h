@@ -13,7 +13,7 @@ struct CommandLine {
     std::string dataDir;
     std::string assets;              ///< the asset folder, --assets; empty: found beside the program
     std::optional<uint64_t> seed;    ///< --seed; without it a windowed game draws one from the clock
-    std::string scene = "trip";      ///< the scene to start in, by name
+    std::string scene = "StartUp";   ///< the scene to start in, by name
     bool autopilot = false;          ///< the bot plays through the input layer
     bool noConsumption = false;      ///< the car burns no fluids (long bot runs, balance tests)
     std::optional<int64_t> frames;   ///< frames to run, instead of --seconds

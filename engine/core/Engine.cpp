@@ -26,7 +26,6 @@ namespace {
 std::vector<Engine*> g_live;
 std::vector<Engine*> g_running;
 constexpr double kTimeSlack = 1e-9;
-constexpr int kAsyncLoadFrames = 3;
 
 uint64_t Key(ObjectHandle h) { return (static_cast<uint64_t>(h.generation) << 32) | h.index; }
 
@@ -514,7 +513,14 @@ void Engine::EraseTornDown() {
 // Scenes.
 
 void Engine::AddSceneToBuild(int buildIndex, std::string name, SceneBuilder builder) {
-    build_[buildIndex] = BuildEntry{std::move(name), std::move(builder)};
+    std::vector<SceneBuilder> steps;
+    if (builder) steps.push_back(std::move(builder));
+    AddSceneToBuild(buildIndex, std::move(name), std::move(steps));
+}
+
+void Engine::AddSceneToBuild(int buildIndex, std::string name, std::vector<SceneBuilder> steps) {
+    std::erase_if(steps, [](const SceneBuilder& step) { return !step; });
+    build_[buildIndex] = BuildEntry{std::move(name), std::move(steps)};
 }
 
 int Engine::BuildIndexOf(const std::string& name) const {
@@ -548,6 +554,8 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
                    " couldn't be loaded because it has not been added to the build settings");
         return op;
     }
+    // A later load replaces the one under way, and the steps it built go with it.
+    DropBuilding();
     pendingAsync_ = op;
     pendingAsyncIndex_ = buildIndex;
     return op;
@@ -566,27 +574,66 @@ void Engine::SwitchScenes() {
     int target = -1;
     std::shared_ptr<AsyncOperation> finishing;
     if (pendingLoad_ >= 0) {
+        // A plain load wins over a half-built asynchronous one.
         target = std::exchange(pendingLoad_, -1);
+        DropBuilding();
+        pendingAsync_.reset();
     } else if (pendingAsync_) {
-        auto& op = *pendingAsync_;
-        op.framesLoading_ += 1;
-        op.progress_ = std::min(0.9f, 0.9f * static_cast<float>(op.framesLoading_) / kAsyncLoadFrames);
-        if (op.framesLoading_ >= kAsyncLoadFrames && op.allowSceneActivation) {
-            target = pendingAsyncIndex_;
-            finishing = std::move(pendingAsync_);
-        }
+        if (!StepAsyncLoad()) return;
+        target = pendingAsyncIndex_;
+        finishing = std::move(pendingAsync_);
     }
     if (target < 0) return;
     prefs_->Flush();  // a scene change is a save point
     std::vector<Scene*> old;
     for (auto& s : scenes_)
-        if (s.get() != ddol_) old.push_back(s.get());
+        if (s.get() != ddol_ && s.get() != building_) old.push_back(s.get());
     for (Scene* s : old) UnloadScene(s);
     BuildScene(target);
     if (finishing) {
         finishing->progress_ = 1;
         finishing->done_ = true;
     }
+}
+
+// One frame of an asynchronous load: builds the next step ahead of the switch, if any. True when
+// the scene may switch now — every step but the last is built, in an earlier frame, and the
+// caller allows it — so a heavy step and the switch never share a frame.
+bool Engine::StepAsyncLoad() {
+    AsyncOperation& op = *pendingAsync_;
+    const auto& steps = build_.at(pendingAsyncIndex_).steps;
+    const std::size_t ahead = steps.empty() ? 0 : steps.size() - 1;
+    bool builtNow = false;
+    if (stepsBuilt_ < ahead) {
+        if (!building_) {
+            scenes_.push_back(
+                std::unique_ptr<Scene>(new Scene(this, build_.at(pendingAsyncIndex_).name, pendingAsyncIndex_)));
+            building_ = scenes_.back().get();
+            building_->loading_ = true;
+        }
+        RunBuildStep(*building_, steps[stepsBuilt_]);
+        ++stepsBuilt_;
+        builtNow = true;
+    }
+    op.progress_ = ahead == 0 ? 0.9f : 0.9f * static_cast<float>(stepsBuilt_) / static_cast<float>(ahead);
+    return !builtNow && stepsBuilt_ >= ahead && op.allowSceneActivation;
+}
+
+// Objects are made in the scene being built, and so is anything the step instantiates; the
+// running scene stays the active one for everybody else.
+void Engine::RunBuildStep(Scene& scene, const SceneBuilder& step) {
+    Scene* running = active_;
+    active_ = &scene;
+    {
+        CallbackScope scope(*this);
+        step(scene);
+    }
+    active_ = running;
+}
+
+void Engine::DropBuilding() {
+    if (building_) UnloadScene(std::exchange(building_, nullptr));
+    stepsBuilt_ = 0;
 }
 
 void Engine::UnloadScene(Scene* scene) {
@@ -606,13 +653,17 @@ void Engine::UnloadScene(Scene* scene) {
 
 Scene* Engine::BuildScene(int buildIndex) {
     auto& entry = build_.at(buildIndex);
-    scenes_.push_back(std::unique_ptr<Scene>(new Scene(this, entry.name, buildIndex)));
-    Scene* s = scenes_.back().get();
+    Scene* s = std::exchange(building_, nullptr);
+    const std::size_t built = std::exchange(stepsBuilt_, 0);
+    if (!s) {
+        scenes_.push_back(std::unique_ptr<Scene>(new Scene(this, entry.name, buildIndex)));
+        s = scenes_.back().get();
+    }
     active_ = s;
     s->loading_ = true;
     s->loaded_ = true;
     CallbackScope scope(*this);
-    if (entry.builder) entry.builder(*s);
+    for (std::size_t i = built; i < entry.steps.size(); ++i) entry.steps[i](*s);
     FinishLoading(*s);
     return s;
 }

@@ -38,6 +38,7 @@ public:
 /// Progress of an asynchronous scene load.
 class AsyncOperation {
 public:
+    /// The steps built so far over those before the switch, scaled to 0..0.9; 1 once switched.
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     /// While false the load stops at 0.9 and the old scene stays.
@@ -47,7 +48,6 @@ private:
     friend class Engine;
     float progress_ = 0;
     bool done_ = false;
-    int framesLoading_ = 0;
 };
 
 /// One engine owns the clock, the objects and scenes, the routine scheduler, the preference
@@ -117,6 +117,10 @@ public:
     // Scenes. Build entries are what a build's scene list would hold.
     using SceneBuilder = std::function<void(Scene&)>;
     void AddSceneToBuild(int buildIndex, std::string name, SceneBuilder builder);
+    /// A scene built in steps. A plain load runs them all at once; an asynchronous load runs one
+    /// step a frame into a scene kept out of play, and the last one at the switch, after the old
+    /// scenes are gone (so a step that sets the world's look or the app's statics goes last).
+    void AddSceneToBuild(int buildIndex, std::string name, std::vector<SceneBuilder> steps);
     int sceneCountInBuildSettings() const { return static_cast<int>(build_.size()); }
     /// The name a build index was added under; empty when there is none.
     std::string BuildSceneName(int buildIndex) const {
@@ -212,12 +216,18 @@ private:
     Scene* ddol_ = nullptr;
     struct BuildEntry {
         std::string name;
-        SceneBuilder builder;
+        std::vector<SceneBuilder> steps;
     };
     std::map<int, BuildEntry> build_;
     int pendingLoad_ = -1;
     int pendingAsyncIndex_ = -1;
     std::shared_ptr<AsyncOperation> pendingAsync_;
+    // The scene an asynchronous load is building: not loaded, not active, its objects asleep.
+    Scene* building_ = nullptr;
+    std::size_t stepsBuilt_ = 0;
+    bool StepAsyncLoad();
+    void DropBuilding();
+    void RunBuildStep(Scene& scene, const SceneBuilder& step);
     std::vector<ObjectHandle> startQueue_;
     struct DelayedDestroy {
         ObjectHandle target;

@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/frontend/LoadingSync.h"
 #include "game/frontend/QuestManager.h"
 #include "game/player/Controller.h"
 #include "game/supplies/Interaction.h"
@@ -224,7 +225,12 @@ void GUIManager::OnRestart() {
 void GUIManager::OnMainMenu() {
     Show(loading, true);
     OnPause(1);
-    Engine::Current()->LoadScene(1);
+    // The loading screen brings the menu in behind its progress bar; without one, straight there.
+    GameObject* screen = loading.Get();
+    if (auto* sync = screen ? screen->GetComponent<LoadingSync>() : nullptr)
+        sync->SetEnabled(true);
+    else
+        Engine::Current()->LoadScene(1);
 }
 
 // --- Weapons, items, the car -----------------------------------------------------------------------

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "game/frontend/Volume.h"
+#include "game/scenes/MenuScene.h"
+#include "game/scenes/StartUpScene.h"
 #include "game/scenes/TripScene.h"
 
 namespace torvan {
@@ -14,12 +17,21 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
            });
 }
 
+// The game may start in any scene: each one puts the player's volume (or the default) on before
+// anything plays. The trip's controller does it for the trip.
+void WithStoredVolume(Scene& scene) { scene.CreateGameObject("Volume")->AddComponent<RestoreVolume>(); }
+
 }  // namespace
 
 void AddGameScenes(Engine& engine, const GameOptions& options) {
-    // The start-up and menu scenes hold nothing yet; the trip is the game for now.
-    engine.AddSceneToBuild(0, kStartUpScene, [](Scene&) {});
-    engine.AddSceneToBuild(1, kMenuScene, [](Scene&) {});
+    engine.AddSceneToBuild(0, kStartUpScene, [](Scene& scene) {
+        BuildStartUpScene(scene);
+        WithStoredVolume(scene);
+    });
+    engine.AddSceneToBuild(1, kMenuScene, [](Scene& scene) {
+        BuildMenuScene(scene);
+        WithStoredVolume(scene);
+    });
     engine.AddSceneToBuild(2, kTripScene, [options](Scene& scene) { BuildTripScene(scene, options); });
 }
 

@@ -16,6 +16,7 @@
 #include "engine/ui/TouchLookArea.h"
 #include "engine/ui/TouchStick.h"
 #include "engine/ui/UIElement.h"
+#include "game/frontend/LoadingSync.h"
 #include "game/frontend/QuestManager.h"
 #include "game/hud/AutoHide.h"
 #include "game/hud/Cash.h"
@@ -29,6 +30,8 @@
 #include "game/trip/CarController.h"
 #include "game/trip/GameManager.h"
 
+#include "game/scenes/GameScenes.h"
+#include "game/scenes/LoadingScreen.h"
 #include "game/scenes/TripHudParts.h"
 
 namespace torvan {
@@ -327,11 +330,7 @@ void MakeSurvivalHud(Scene& scene, GameObject* hud, GUIManager& gui) {
             if (GUIManager* h = g.Get()) h->OnMainMenu();
         });
     gui.failedPanel = failed;
-    GameObject* loading = Stretched(scene, "Loading", hud);
-    Paint(loading, Color(0, 0, 0, 0.9f));
-    Label(Stretched(scene, "LoadingText", loading), "Loading...", 60, TextAnchor::MiddleCenter, Color::white(), true);
-    loading->SetActive(false);
-    gui.loading = loading;
+    gui.loading = BuildLoadingScreen(scene, hud, kMenuScene)->gameObject();
 
     gui.dropFirst = Notice(scene, hud, "DropFirst", "Drop what you are carrying first");
     gui.dropWeapon = Notice(scene, hud, "DropWeapon", "Put your weapon away first");

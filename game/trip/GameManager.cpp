@@ -12,6 +12,7 @@
 #include "game/player/InputManager.h"
 #include "game/supplies/CarInteractions.h"
 #include "game/supplies/InteractionTrigger.h"
+#include "game/frontend/Volume.h"
 #include "game/trip/AppRun.h"
 #include "game/trip/CarController.h"
 #include "game/trip/CheckWrongDirection.h"
@@ -60,8 +61,8 @@ void GameManager::Start() {
     NextPatchPosition_ = Vector3Int(0, 0, 0);
     NextPatchPosition_.z += 6000;
     waitForDayNight = WaitForSeconds{dayNightCircleTime};
-    // Silence is what an absent key means; the settings screen writes it.
-    AudioListener::SetVolume(PlayerPrefs::GetFloat("Volume"));
+    // A profile that never saw the settings plays at the default volume, not in silence.
+    ApplyStoredVolume();
 
     // The sky the blends write into is our own copy, so the two sky materials the scene was
     // given keep their looks for every later switch.

@@ -69,7 +69,7 @@ TEST_F(AssetsTest, ACopiedProgramWithoutItsAssetsSaysSoAndRunsWithAssetsNamed) {
     EXPECT_NE(lost.out.find("--assets DIR"), std::string::npos) << lost.out;
     EXPECT_EQ(lost.out.find("sim_seconds"), std::string::npos) << "it must not play without its assets:\n" << lost.out;
 
-    RunResult found = RunCommand(copy + " --headless --seconds 1 --assets " + BuiltAssets().string() + data + " 2>/dev/null");
+    RunResult found = RunCommand(copy + " --headless --scene trip --seconds 1 --assets " + BuiltAssets().string() + data + " 2>/dev/null");
     ASSERT_EQ(found.exitCode, 0) << found.out;
     auto summary = nlohmann::json::parse(found.lastLine, nullptr, false);
     ASSERT_TRUE(summary.is_object()) << found.lastLine;
@@ -120,7 +120,7 @@ TEST_F(AssetsTest, BrokenAssetsAreNamedInOneLine) {
         fs::remove_all(assets);
         fs::copy(BuiltAssets(), assets, fs::copy_options::recursive);
         c.damage(assets);
-        RunResult r = Torvan("--headless --seconds 1 --assets " + assets.string() + " --data-dir " + (dir / "data").string());
+        RunResult r = Torvan("--headless --scene trip --seconds 1 --assets " + assets.string() + " --data-dir " + (dir / "data").string());
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ":\n" << r.out;
         EXPECT_EQ(Lines(r.out, c.line), 1) << c.name << ":\n" << r.out;
         const bool played = r.out.find("sim_seconds") != std::string::npos;
@@ -140,7 +140,7 @@ TEST_F(AssetsTest, AnInstalledGameRunsFromAnyDirectory) {
     fs::create_directories(dir / "elsewhere");
     const fs::path data = dir / "fresh-data";
     RunResult r = RunCommand("cd " + (dir / "elsewhere").string() + " && " + (prefix / "bin/torvan").string() +
-                             " --headless --seconds 5 --data-dir " + data.string() + " 2>/dev/null");
+                             " --headless --scene trip --seconds 5 --data-dir " + data.string() + " 2>/dev/null");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     auto summary = nlohmann::json::parse(r.lastLine, nullptr, false);
     ASSERT_TRUE(summary.is_object()) << r.lastLine;

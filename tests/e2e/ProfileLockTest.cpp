@@ -72,7 +72,7 @@ TEST(ProfileReadOnlyTest, AReadOnlyDataDirectoryPlaysOnItsProfileAndSaysNothingI
     const std::string top = mkdtemp(tmpl);
     fs::permissions(top, fs::perms(0755));
     const std::string dir = top + "/data";
-    RunResult first = Torvan("--headless --seconds 1 --data-dir " + dir, false);
+    RunResult first = Torvan("--headless --scene trip --seconds 1 --data-dir " + dir, false);
     ASSERT_EQ(first.exitCode, 0) << first.out;
     {
         sqlite3* db = nullptr;
@@ -101,7 +101,7 @@ TEST(ProfileReadOnlyTest, AReadOnlyDataDirectoryPlaysOnItsProfileAndSaysNothingI
             GTEST_SKIP() << "the user nobody can't run the game from this checkout: " << probe.out;
         }
     }
-    RunResult r = Torvan("--headless --autopilot --seconds 1 --data-dir " + dir, true, asNobody);
+    RunResult r = Torvan("--headless --scene trip --autopilot --seconds 1 --data-dir " + dir, true, asNobody);
     fs::permissions(dir, fs::perms(0755));
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("torvan: Progress can't be saved: the save file is read-only"), std::string::npos) << r.out;

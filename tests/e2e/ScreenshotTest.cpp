@@ -180,7 +180,7 @@ TEST_F(ScreenshotTest, TheTripShowsSkyAboveRoadBelowAndTheHud) {
 // rack, and the HUD offering to use the can (details shown) and to get in.
 TEST_F(ScreenshotTest, AtTheOpenTrunkTheHudOffersTheCan) {
     // Three trips first, so no tutorial covers the HUD.
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --frames 2 --data-dir " + dir).exitCode, 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --scene trip --frames 2 --data-dir " + dir).exitCode, 0);
     const std::string shot = dir + "/trunk.png";
     RunResult r = RunWindowed("--scene trip --stage trunk --frames 80 --screenshot " + shot +
                               " --size 640x360 --data-dir " + dir);
@@ -200,7 +200,7 @@ TEST_F(ScreenshotTest, AtTheOpenTrunkTheHudOffersTheCan) {
 }
 
 TEST_F(ScreenshotTest, TheOpenShopShowsItsCardsAndButtons) {
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --frames 2 --data-dir " + dir).exitCode, 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --scene trip --frames 2 --data-dir " + dir).exitCode, 0);
     const std::string shot = dir + "/shop.png";
     RunResult r = RunWindowed("--scene trip --stage shop --frames 80 --screenshot " + shot +
                               " --size 640x360 --data-dir " + dir);
@@ -252,6 +252,36 @@ TEST_F(ScreenshotTest, NightFallsOnTheRoadAtTenMinutes) {
     // Under the same sky by day, that stretch of road is no brighter than the road further on:
     // the pool is the lights' doing.
     EXPECT_LT(luma(a.Mean(0.58, 0.57, 0.70, 0.66)), 1.5 * luma(a.Mean(0.49, 0.515, 0.53, 0.53)));
+}
+
+// The start-up slideshow: a day picture with its caption first, the night camp later, and the
+// loading bar along the bottom as long as the time gone.
+TEST_F(ScreenshotTest, TheStartUpSlideshowShowsItsSlidesAndTheBarFilling) {
+    const struct {
+        const char* seconds;
+        bool night;
+        double bar;
+    } shots[] = {{"1", false, 0.1}, {"7", true, 0.7}};
+    for (const auto& s : shots) {
+        SCOPED_TRACE(std::string("at ") + s.seconds + " s");
+        const std::string shot = dir + "/startup" + s.seconds + ".png";
+        RunResult r = RunWindowed(std::string("--seconds ") + s.seconds + " --screenshot " + shot +
+                                  " --size 640x360 --data-dir " + dir + "/data" + s.seconds);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        Image image;
+        ASSERT_TRUE(image.Load(shot));
+        const Rgb sky = image.Mean(0.05, 0.05, 0.35, 0.3);
+        if (s.night)
+            EXPECT_LT(sky.r + sky.g + sky.b, 120) << "the camp's night sky";
+        else
+            EXPECT_GT(sky.b, sky.r + 40) << "the road's blue day sky";
+        // The bar's track runs across the middle seven tenths of the width near the bottom.
+        const double filled = image.Share(0.135, 0.935, 0.865, 0.96, [](const unsigned char* p) {
+            return p[0] > 200 && p[1] > 120 && p[1] < 200 && p[2] < 90;
+        });
+        EXPECT_NEAR(filled, s.bar, 0.06);
+        EXPECT_GT(image.SharpEdges(0.2, 0.835, 0.8, 0.89, 60), 40) << "the slide's caption";
+    }
 }
 
 TEST_F(ScreenshotTest, TheSamePictureEveryRun) {

@@ -324,3 +324,64 @@ TEST(RandomTest, SeededSequencesRepeatAndStayInRange) {
 }
 
 }  // namespace
+
+// A scene in steps loads one step a frame into a scene kept out of play: nothing of it is found
+// or awoken and the old scene runs on; the last step runs at the switch, after the old scene is
+// gone; then everything wakes together. A plain load meanwhile drops the half-built scene.
+TEST(SceneManagerTest, AsyncLoadBuildsAStepAFrameAndSwitchesAtTheEnd) {
+    struct Probe : Component {
+        std::vector<std::string>* events = nullptr;
+        void Awake() override { events->push_back("awake " + gameObject()->name); }
+        void OnDestroy() override { events->push_back("destroy " + gameObject()->name); }
+    };
+    std::vector<std::string> events;
+    Engine engine;
+    auto piece = [&events](std::string name) {
+        return [&events, name](Scene& s) {
+            events.push_back("build " + name);
+            s.CreateGameObject(name)->AddComponent<Probe>()->events = &events;
+        };
+    };
+    engine.AddSceneToBuild(0, "Old", piece("OldRoot"));
+    engine.AddSceneToBuild(1, "New", std::vector<Engine::SceneBuilder>{piece("A"), piece("B"), piece("C")});
+    engine.LoadScene(0);
+    engine.Frame();
+    events.clear();
+
+    auto op = SceneManager::LoadSceneAsync(1);
+    const struct {
+        float progress;
+        std::vector<std::string> events;
+    } frames[] = {{0.45f, {"build A"}}, {0.9f, {"build B"}}};
+    for (const auto& f : frames) {
+        engine.Frame();
+        EXPECT_FLOAT_EQ(op->progress(), f.progress);
+        EXPECT_EQ(events, f.events);
+        events.clear();
+        EXPECT_EQ(engine.activeScene().name(), "Old");
+        EXPECT_NE(GameObject::Find("OldRoot"), nullptr);
+        EXPECT_EQ(GameObject::Find("A"), nullptr) << "a scene being built is out of play";
+    }
+    EXPECT_FALSE(op->isDone());
+    engine.Frame();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(events, (std::vector<std::string>{"destroy OldRoot", "build C", "awake A", "awake B", "awake C"}));
+    EXPECT_EQ(engine.activeScene().name(), "New");
+    EXPECT_EQ(engine.loadedScenes().size(), 2u) << "the new scene and the don't-destroy-on-load one";
+
+    // Half-way through another load, a plain load wins and the half-built scene goes unseen.
+    engine.LoadScene(0);
+    engine.Frame();
+    events.clear();
+    auto dropped = SceneManager::LoadSceneAsync(1);
+    engine.Frame();
+    SceneManager::LoadScene(0);
+    engine.RunFrames(4);
+    EXPECT_FALSE(dropped->isDone());
+    EXPECT_EQ(engine.activeScene().name(), "Old");
+    EXPECT_EQ(GameObject::Find("A"), nullptr);
+    for (const std::string& e : events) EXPECT_EQ(e.rfind("awake A", 0), std::string::npos) << e;
+    std::size_t named = 0;
+    for (auto& o : engine.objects()) named += o->name == "A" ? 1 : 0;
+    EXPECT_EQ(named, 0u) << "the half-built scene's objects are gone, not left asleep";
+}

@@ -10,6 +10,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSettings.h"
+#include "game/frontend/Volume.h"
 #include "game/trip/GameManager.h"
 #include "game/trip/LightingManager.h"
 
@@ -90,14 +91,14 @@ TEST_F(DayNightTest, TripStartsByDayWithTheDayTintAndTheFirstPatchPosition) {
     EXPECT_FLOAT_EQ(exposure(), 1.3f) << "the rest of the day sky is untouched";
 }
 
-TEST(TripVolumeTest, StoredVolumeIsRestoredAndAnAbsentKeyMeansSilence) {
+TEST(TripVolumeTest, StoredVolumeIsRestoredAndAnAbsentKeyMeansTheDefault) {
     for (float stored : {-1.0f, 0.0f, 0.35f, 1.0f}) {
         Engine engine;
-        AudioListener::SetVolume(1);
+        AudioListener::SetVolume(0.5f);
         if (stored >= 0) PlayerPrefs::SetFloat("Volume", stored);
         GameObject::Create("GameManager")->AddComponent<GameManager>();
         engine.Frame();
-        EXPECT_FLOAT_EQ(AudioListener::volume(), stored >= 0 ? stored : 0.0f) << "stored " << stored;
+        EXPECT_FLOAT_EQ(AudioListener::volume(), stored >= 0 ? stored : kDefaultVolume) << "stored " << stored;
     }
 }
 

@@ -1,0 +1,7 @@
+#include "game/scenes/MenuScene.h"
+
+namespace torvan {
+
+void BuildMenuScene(Scene&) {}
+
+}  // namespace torvan
