@@ -36,7 +36,7 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 const char* Usage() {
     return "usage: torvan [--headless] [--scene NAME] [--autopilot] [--no-consumption]\n"
            "              [--seconds N | --frames N] [--size WxH] [--screenshot FILE.png]\n"
-           "              [--stage trunk|shop] [--data-dir DIR] [--assets DIR] [--seed S] [--help]\n"
+           "              [--stage trunk|shop|behind|offroad] [--data-dir DIR] [--assets DIR] [--seed S] [--help]\n"
            "  --headless      run without a window on the simulated clock\n"
            "  --scene NAME    the scene to start in: StartUp, Menu or Trip (default StartUp)\n"
            "  --autopilot     a bot drives, through the same controls a player uses\n"
@@ -49,7 +49,9 @@ const char* Usage() {
            "                  60 frames), save the last frame as a PNG and exit (needs a display)\n"
            "  --stage trunk   start the trip on foot behind the car, the trunk open, the hand\n"
            "                  at a can (for pictures of the on-foot HUD); --stage shop: the\n"
-           "                  trip starts with the shop open\n"
+           "                  trip starts with the shop open; --stage behind: on foot at the\n"
+           "                  start, looking back past the road's beginning; --stage offroad:\n"
+           "                  the car and the player 300 m off the road, facing the fence\n"
            "  --data-dir DIR  where preferences and the log live (default: $TORVAN_DATA_DIR,\n"
            "                  else $XDG_DATA_HOME/torvan, else ~/.local/share/torvan)\n"
            "  --assets DIR    the game's asset folder (default: share/torvan/assets beside the\n"
@@ -139,8 +141,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         } else if (a == "--stage") {
             const std::string* v = value("--stage");
             if (!v) return std::nullopt;
-            if (*v != "trunk" && *v != "shop") {
-                error = "--stage knows only 'trunk' and 'shop', not '" + *v + "'";
+            if (*v != "trunk" && *v != "shop" && *v != "behind" && *v != "offroad") {
+                error = "--stage knows only 'trunk', 'shop', 'behind' and 'offroad', not '" + *v + "'";
                 return std::nullopt;
             }
             cl.stage = *v;

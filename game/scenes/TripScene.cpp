@@ -34,6 +34,8 @@
 #include "game/scenes/Autopilot.h"
 #include "game/scenes/PlayerBuilder.h"
 #include "game/scenes/SuppliesBuilder.h"
+#include "game/scenes/Terrain.h"
+#include "game/scenes/TripHudParts.h"
 #include "game/scenes/TripState.h"
 #include "game/trip/AppRun.h"
 #include "game/trip/SleepCutscene.h"
@@ -44,10 +46,12 @@
 #include "game/trip/CarController.h"
 #include "game/trip/CarLights.h"
 #include "game/trip/CheckWrongDirection.h"
+#include "game/trip/FallRecovery.h"
 #include "game/trip/GameManager.h"
 #include "game/trip/ObjectPool.h"
 #include "game/trip/Patch.h"
 #include "game/trip/ResetObjects.h"
+#include "game/trip/RoadBehind.h"
 #include "game/trip/TutorialOverlay.h"
 
 namespace torvan {
@@ -58,7 +62,6 @@ using build::Draw;
 using build::Solid;
 
 constexpr float kPatchLength = 3000;   // metres; the streaming step is the same
-constexpr float kGroundHalfWidth = 200;
 constexpr float kTriggerZ = 15;        // metres into a patch where its trigger stands
 
 // The values a scene editor would hold, from assets/config/trip.json; the defaults keep a
@@ -227,13 +230,13 @@ constexpr float kTileLength = kPatchLength / kTilesPerPatch;
 
 struct RoadTiles {
     std::shared_ptr<Mesh> ground, road, markings;
+    terrain::Look land;
 };
 
 RoadTiles MakeRoadTiles(const TripConfig& config) {
     RoadTiles tiles;
-    // Cells of about 67 by 60 m: small enough for the renderer to work the fog out at their
-    // corners.
-    tiles.ground = Mesh::Plane(kGroundHalfWidth * 2, kTileLength, 6, 5);
+    tiles.land = terrain::MakeLook(kTileLength);
+    tiles.ground = tiles.land.ground;
     tiles.road = Mesh::Plane(config.roadHalfWidth * 2, kTileLength, 1, 5);
     std::vector<std::pair<Vector3, Vector3>> marks;
     // The centre dashes repeat every 12 m, which a tile's length is a whole number of.
@@ -262,19 +265,16 @@ PatchParts MakeRoadPatch(Scene& scene, const std::string& name, float z, bool de
     root->transform()->SetPosition(Vector3(0, 0, z));
 
     GameObject* ground = Child(scene, root, "Ground", Vector3(0, 0, kPatchLength * 0.5f));
-    auto* groundCollider = ground->AddComponent<BoxCollider>();
-    groundCollider->size = Vector3(kGroundHalfWidth * 2, 1, kPatchLength);
-    groundCollider->center = Vector3(0, -0.5f, 0);
+    terrain::TiledBox(ground, terrain::kRoughFrom * 2, kPatchLength, kTileLength);
     // Off the asphalt the tyres lose grip and the ground holds the car back; the road has a
     // collider of its own, its top where the asphalt is drawn, so the wheels can tell it apart.
     auto* surface = ground->AddComponent<GroundSurface>();
     surface->grip = desert ? 0.65f : 0.8f;
     surface->rollingResistance = desert ? 0.1f : 0.05f;
     surface->speedResistance = desert ? 0.02f : 0.01f;
+    terrain::AddBandEdges(scene, ground, kPatchLength, tiles.land);
     GameObject* road = Child(scene, root, "Road", Vector3(0, 0.01f, kPatchLength * 0.5f));
-    auto* roadCollider = road->AddComponent<BoxCollider>();
-    roadCollider->size = Vector3(config.roadHalfWidth * 2, 1, kPatchLength);
-    roadCollider->center = Vector3(0, -0.5f, 0);
+    terrain::TiledBox(road, config.roadHalfWidth * 2, kPatchLength, kTileLength);
     for (int t = 0; t < kTilesPerPatch; ++t) {
         const float tz = (static_cast<float>(t) + 0.5f) * kTileLength - kPatchLength * 0.5f;
         Draw(Child(scene, ground, "GroundTile", Vector3(0, 0, tz)), tiles.ground, desert ? p.sand : p.grass);
@@ -295,10 +295,30 @@ PatchParts MakeRoadPatch(Scene& scene, const std::string& name, float z, bool de
     GameObject* trigger = Child(scene, root, "PatchTrigger", Vector3(0, 2, kTriggerZ));
     auto* box = parts.triggerCollider = trigger->AddComponent<BoxCollider>();
     box->isTrigger = true;
-    box->size = Vector3(kGroundHalfWidth * 2, 8, 6);
+    // Across the whole land, so a car crossing it off the road moves the road on too.
+    box->size = Vector3(terrain::kLandHalfWidth * 2, 8, 6);
     parts.trigger = trigger->AddComponent<Patch>();
     parts.trigger->patch = root;
     return parts;
+}
+
+// The land round the two patches: the road's beginning behind the start, and the stretch kept
+// behind the rear patch once the first has been sent ahead.
+RoadBehind* MakeLandAround(Scene& scene, const TripConfig& config, const Palette& p, const RoadTiles& tiles,
+                           const PatchParts& desert, const PatchParts& forest) {
+    auto surfaceOf = [](const PatchParts& patch) {
+        const Transform* ground = patch.root->transform()->Find("Ground");
+        return ground ? ground->gameObject()->GetComponent<GroundSurface>() : nullptr;
+    };
+    GroundSurface* desertSurface = surfaceOf(desert);
+    GameObject* start = terrain::MakeRoadStart(scene, tiles.land, config.roadHalfWidth, p.sand, p.asphalt,
+                                               desertSurface ? *desertSurface : GroundSurface());
+    RoadBehind* behind = terrain::MakeRoadBehind(scene, tiles.land, kPatchLength, config.roadHalfWidth, tiles.road,
+                                                 tiles.markings, p.asphalt, p.paint, p.sand, p.grass);
+    behind->startZ = start->transform()->position().z;
+    behind->desertSurface = desertSurface;
+    behind->forestSurface = surfaceOf(forest);
+    return behind;
 }
 
 // The player's car: body, doors, bonnet, trunk lid and fuel cap as separate parts that swing, the exit
@@ -418,8 +438,15 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     desert.trigger->isStartingPatch = true;
     desert.trigger->endingCollider = forest.triggerCollider;
     forest.trigger->endingCollider = desert.triggerCollider;
+    RoadBehind* behind = MakeLandAround(scene, config, palette, tiles, desert, forest);
 
     GameObject* car = MakeCar(scene, config, options, palette);
+    // For pictures of the land off the road: the car stands in the rough ground 300 m out,
+    // facing the fence.
+    if (options.stage == "offroad") {
+        car->transform()->SetPosition(Vector3(300, config.carStart.y, 150));
+        car->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+    }
 
     // The driving set: the chase camera (the on-screen pedals follow the car by themselves).
     GameObject* carControls = scene.CreateGameObject("CarControls");
@@ -431,6 +458,9 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     chase->target = car->transform();
 
     BuildTripHud(scene);
+    GameObject* hudRoot = nullptr;
+    for (GameObject* root : scene.GetRootGameObjects())
+        if (root->name == "HUD") hudRoot = root;
     scene.CreateGameObject("TutorialOverlay")->AddComponent<TutorialOverlay>();
 
     GameObject* managerObject = scene.CreateGameObject("GameManager");
@@ -451,11 +481,19 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
         MakeInteractionTrigger(hand->gameObject(), gm);
     }
     if (options.stage == "trunk") StageAtTrunk(player, supplies, managerObject);
+    // For pictures behind the start: the player turned round, looking past the road's beginning.
+    if (options.stage == "behind") player->transform()->SetRotation(car->transform()->rotation() * Quaternion::Euler(0, 180, 0));
     // For pictures of the store: the trip starts with the shop open.
     if (options.stage == "shop")
         for (GameObject* root : scene.GetRootGameObjects())
             if (Transform* shop = root->name == "HUD" ? root->transform()->Find("ShopPanel") : nullptr)
                 shop->gameObject()->SetActive(true);
+    auto* fall = managerObject->AddComponent<FallRecovery>();
+    fall->laneX = config.carStart.x;
+    fall->roadsideX = -(config.roadHalfWidth + 1.5f);
+    fall->standHeight = PLAYER_HEIGHT * 0.5f;
+    fall->behind = behind;
+    if (hudRoot) fall->notice = hud::Notice(scene, hudRoot, "BackOnRoad", "Back on the road");
     gm->PlayerControls = player;
     gm->CarControls = carControls;
     carControls->SetActive(false);

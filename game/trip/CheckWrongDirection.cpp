@@ -20,10 +20,15 @@ void CheckWrongDirection::FixedUpdate() {
     CarController* car = GameManager::Dravo_CarController.Get();
     if (!car || !car->canControl) return;
     const Vector3 position = transform()->position();
-    const float d = Vector3::Distance(position, lastPosition_);
+    Vector3 step = position - lastPosition_;
+    lastPosition_ = position;
+    // Distance is what the wheels cover along the ground: nothing while they are all off it
+    // (a jump, a fall), and never the climb or drop of a hill.
+    if (car->groundedWheels() == 0) return;
+    step.y = 0;
+    const float d = step.magnitude();
     totalDistance += d;
     if (GameData* profile = GameData::Instance()) profile->AddDistanceTravelled(d);
-    lastPosition_ = position;
 }
 
 }  // namespace torvan

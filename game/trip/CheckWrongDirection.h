@@ -19,6 +19,9 @@ public:
     static bool IsLookingAtObject(const Transform* looker, const Vector3& target, float fieldOfView);
     void ToggleRecord() { record = !record; }
 
+    /// Counts on from where the car is now: for a car put somewhere, which is no distance driven.
+    void ForgetLastPosition() { lastPosition_ = transform()->position(); }
+
     void FixedUpdate() override;
     /// The last position moves with the world, so a shift adds nothing to the distance.
     void OnOriginShift(const Vector3& offset) override { lastPosition_ -= offset; }

@@ -220,6 +220,34 @@ TEST_F(ScreenshotTest, TheOpenShopShowsItsCardsAndButtons) {
     EXPECT_GT(image.Share(0.27, 0.81, 0.47, 0.89, green), 0.5) << "no free-cash button";
 }
 
+// The land goes on past the road's beginning and far off the road: ground under the horizon
+// wherever the player looks, never the sky showing through below it.
+TEST_F(ScreenshotTest, TheLandGoesOnBehindTheStartAndFarOffTheRoad) {
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --frames 2 --data-dir " + dir).exitCode, 0);
+    const auto sand = [](const unsigned char* p) { return p[0] > p[2] + 30 && p[0] > 100; };
+    for (const char* stage : {"behind", "offroad"}) {
+        const std::string shot = dir + "/" + stage + ".png";
+        RunResult r = RunWindowed(std::string("--scene trip --stage ") + stage + " --frames 80 --screenshot " + shot +
+                                  " --size 640x360 --data-dir " + dir);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        Image image;
+        ASSERT_TRUE(image.Load(shot)) << r.out;
+        SCOPED_TRACE("picture kept at " + shot);
+        const Rgb sky = image.Mean(0.35, 0.0, 0.8, 0.1);
+        EXPECT_GT(sky.b, sky.r + 20) << stage << ": the sky above";
+        if (std::string(stage) == "behind") {
+            // Past the barrier where the asphalt ends: sand up to the fence and on beyond it.
+            EXPECT_GT(image.Share(0.3, 0.51, 0.8, 0.545, sand), 0.6) << "no land behind the road's beginning";
+            const auto barrier = [](const unsigned char* p) { return p[0] > p[1] + 12 && p[1] < 80; };
+            EXPECT_GT(image.Share(0.3, 0.545, 0.72, 0.57, barrier), 0.3) << "no barrier where the road begins";
+        } else {
+            // 300 m out, the rough ground under the feet and the land beyond the fence reach the
+            // horizon.
+            EXPECT_GT(image.Share(0.3, 0.49, 0.8, 0.7, sand), 0.9) << "no land out to the horizon";
+        }
+    }
+}
+
 TEST_F(ScreenshotTest, NightFallsOnTheRoadAtTenMinutes) {
     // Only the last frame is drawn, so ten minutes of trip take a few seconds.
     const std::string day = dir + "/day.png", night = dir + "/night.png";
