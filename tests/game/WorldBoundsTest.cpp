@@ -88,7 +88,9 @@ TEST_F(WorldBoundsTest, ThereIsGroundEverywhereTheCarOrThePlayerCanReachAndOutTo
     for (const auto& p : points) {
         const float y = GroundAt(p[0], p[1]);
         EXPECT_FALSE(std::isnan(y)) << "no ground at (" << p[0] << ", " << p[1] << ")";
-        if (!std::isnan(y) && std::abs(p[0]) < terrain::kFenceAt) EXPECT_NEAR(y, 0, 0.03f) << p[0] << ", " << p[1];
+        if (!std::isnan(y) && std::abs(p[0]) < terrain::kFenceAt) {
+            EXPECT_NEAR(y, 0, 0.03f) << p[0] << ", " << p[1];
+        }
     }
 
     // Once the first patch has gone ahead, the road the car came along is still there behind it,
