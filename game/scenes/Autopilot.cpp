@@ -30,6 +30,8 @@ const char* Autopilot::StepName(Step step) {
         case Step::Pouring: return "pouring";
         case Step::ReturningCan: return "returning the can";
         case Step::GettingIn: return "getting in";
+        case Step::Shopping: return "shopping";
+        case Step::Upgrading: return "upgrading";
         case Step::Stranded: return "stranded";
     }
     return "?";
@@ -129,6 +131,7 @@ void Autopilot::See() {
         gauges_[0] = image("GasolineGaugeFill");
         gauges_[1] = image("EngineOilGaugeFill");
         gauges_[2] = image("CoolantGaugeFill");
+        SeeShop(root);
         questButtons_.clear();
         questStatus_.clear();
         for (int i = 0;; ++i) {
@@ -219,6 +222,8 @@ void Autopilot::Update() {
         case Step::Pouring: UpdatePouring(); break;
         case Step::ReturningCan: UpdateReturning(); break;
         case Step::GettingIn: UpdateGettingIn(); break;
+        case Step::Shopping: UpdateShopping(); break;
+        case Step::Upgrading: UpdateUpgrading(); break;
         case Step::Stranded: input_->SetDriving(0, 1, 0, true); break;
     }
 }
@@ -259,6 +264,8 @@ void Autopilot::Enter(Step step) {
         case Step::Driving:
             hasLast_ = false;
             slowSince_ = -1;
+            odometerAtDrive_ = odometer;
+            gaugeAtDrive_ = Gauge(Fluid::Gasoline);
             break;
         case Step::Stopping: stillSince_ = -1; break;
         case Step::GettingOut:
@@ -285,6 +292,15 @@ void Autopilot::Enter(Step step) {
             break;
         }
         case Step::Pouring: pourStarted_ = Time::time(); break;
+        case Step::Shopping:
+        case Step::Upgrading:
+            // Out of reach of whatever the hand was at first, so the new can in hand is the
+            // only thing it holds or points at.
+            legs_.clear();
+            if (haveReach_)
+                legs_.push_back({StandOff(lastReach_.hand, lastReach_.approach), lastReach_.yaw, 0.25f, false});
+            shopStage_ = ShopStage::Opening;
+            break;
         case Step::Stranded: break;
     }
 }
@@ -296,15 +312,18 @@ void Autopilot::GiveUp(const std::string& why) {
     ++stepsGivenUp;
     StandStill();
     // A can still in hand goes back to the trunk rather than onto the road, where it would be
-    // lost; failing that, it is let go and the bot gets going again.
+    // lost; failing that (or for a can from the shop, which has no slot), it is let go and the
+    // bot gets going again. A shop left open is closed on the way back to the car.
     const bool holding = Shown(dropBtn_);
-    if (holding && !usingPump_ && !todo_.empty() && (step_ == Step::CarryingCan || step_ == Step::Pouring)) {
+    if (holding && !usingPump_ && !usingShopCan_ && !todo_.empty() &&
+        (step_ == Step::CarryingCan || step_ == Step::Pouring)) {
         skipUntil_[static_cast<int>(todo_.front())] = Time::time() + 120;
         todo_.resize(1);
         Enter(Step::ReturningCan);
         return;
     }
     if (holding) Press("Drop");
+    usingShopCan_ = false;
     usingPump_ = false;
     for (Fluid f : todo_) skipUntil_[static_cast<int>(f)] = Time::time() + 120;
     todo_.clear();

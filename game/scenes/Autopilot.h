@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,12 @@ class Text;
 /// is running out; then it stops, gets out, takes the matching can from over the trunk, opens the
 /// fuel cap or the bonnet with it, waits out the pour, puts the can back in its trunk slot, and
 /// gets in again. Once the gasoline can is empty it stops at the next roadside pump instead and
-/// carries the nozzle to the fuel cap, while the cash lasts. A step that takes too long is given
-/// up with one log line, and the bot heads back to the car.
+/// carries the nozzle to the fuel cap, while the cash lasts. A fluid whose trunk can is empty is
+/// bought in the shop instead, through the HUD's shop buttons: a can of engine oil or coolant, or
+/// gasoline a litre a press into a can, unless a pump ahead is as cheap and the tank gets there.
+/// At the end of a stop it buys the car's upgrades it can afford while keeping enough cash for the
+/// next round of fluids. A step that takes too long is given up with one log line, and the bot
+/// heads back to the car.
 class Autopilot : public Component, public IOriginShiftHandler {
 public:
     /// The car's fluids, in the order the bot sees to them.
@@ -41,6 +46,8 @@ public:
         Pouring,       ///< the can (or nozzle) pours at the car; waiting for it to finish
         ReturningCan,  ///< holding the can over the trunk and dropping it into its slot
         GettingIn,     ///< walking to the driver's door and pressing get-in
+        Shopping,      ///< in the shop, buying a can (or gasoline by the litre) for the next fluid
+        Upgrading,     ///< in the shop's upgrades panel, buying what the cash allows
         Stranded,      ///< the car is dry and nothing is left to pour; parked for good
     };
 
@@ -68,6 +75,7 @@ public:
     int pumpRefuels = 0;     ///< of those, the ones from a roadside pump
     int engineOilRefills = 0;
     int coolantRefills = 0;
+    int shopRefills = 0;      ///< of all those pours, the ones from a can bought in the shop
     int exits = 0;            ///< times it got out of the car
     int entries = 0;          ///< times it got in, the first one at the trip's start included
     float secondsOnFoot = 0;  ///< game seconds spent out of the car
@@ -75,7 +83,10 @@ public:
     int questsStarted = 0;             ///< "Start" taps on the quest list
     double odometer = 0;               ///< metres the car moved while the bot had the wheel
     double odometerAtFirstRefuel = -1; ///< the odometer when the first refuel ended; -1 before
-    std::string stoppedBy;             ///< once stranded: the fluid that ran dry with nothing left to pour
+    std::string stoppedBy;             ///< once stranded: why ("out of cash" once the shop can't be paid)
+    /// What the shop sold it, by item: "coolant_can", "engine_oil_can", "gasoline_litre",
+    /// "speed_upgrade", "brake_upgrade", "steering_upgrade".
+    std::map<std::string, int> purchases;
 
     Step step() const { return step_; }
     static const char* StepName(Step step);
@@ -139,6 +150,29 @@ private:
     bool PreferPump() const;
     int Cash() const;
 
+    // The shop: cans, gasoline by the litre and the car's upgrades (AutopilotShop.cpp).
+    void SeeShop(Transform* hud);
+    /// Whether the fluid comes from the shop this stop: its trunk can is empty and the shop's
+    /// price is in the wallet (gasoline: a pump at hand is no dearer, so that goes first).
+    bool ShopFor(Fluid fluid) const;
+    /// Whether the shop could sell a can of it (a litre, for gasoline) with the cash shown.
+    bool ShopSells(Fluid fluid) const;
+    /// With the gasoline low and its can empty: a pump ahead is no dearer than the shop and the
+    /// tank still gets there, so it drives on to that.
+    bool PumpAheadWorthIt() const;
+    int ShopPrice(Fluid fluid) const;
+    /// Cash kept back from upgrades: a tank of gasoline, an engine oil can and a coolant can.
+    int Reserve() const;
+    bool WantsUpgrade() const;
+    /// Whether a paid or earned amount is still flying to the wallet, so the cash shown is not
+    /// yet what it will be.
+    bool AmountsInFlight() const;
+    void UpdateShopping();
+    void UpdateUpgrading();
+    /// Closes the shop (the upgrades panel first); true once nothing of it shows.
+    bool CloseShop();
+    void CountPurchase(const char* item, int count = 1);
+
     // On foot: walking, reaching and the refills (AutopilotOnFoot.cpp).
     void UpdateGettingOut();
     void UpdateFetching();
@@ -146,7 +180,7 @@ private:
     void UpdatePouring();
     void UpdateReturning();
     void UpdateGettingIn();
-    void PlanRefills(const std::vector<Fluid>& warned);
+    void PlanRefills(std::vector<Fluid> warned);
     void NextRefill();
     bool Walk();
     /// One step of the walk; on arrival the step moves on to Arrived and its wait starts now.
@@ -160,6 +194,36 @@ private:
     bool CanInSlot(Fluid fluid) const;
     bool FillerLooksOpen(Fluid fluid) const;
     GameObject* PourFigure(Fluid fluid) const;
+
+    // The shop's buttons and what it shows, found once.
+    Ref<GameObject> shopBtn_;
+    Ref<Transform> amountsFlyFrom_;
+    Ref<GameObject> shopPanel_;
+    Ref<GameObject> shopCloseBtn_;
+    Ref<GameObject> notEnoughCash_;
+    Ref<GameObject> fullCan_;
+    std::array<Ref<GameObject>, kFluids> shopBuyBtns_;
+    std::array<Ref<Text>, kFluids> shopPrices_;
+    Ref<Image> shopCanBar_;
+    Ref<GameObject> upgradesBtn_;
+    Ref<GameObject> closeUpgradesBtn_;
+    std::array<Ref<GameObject>, 3> upgradeBtns_;
+    std::array<Ref<Text>, 3> upgradeLevels_;
+    std::array<Ref<Text>, 3> upgradePrices_;
+    // How far a visit to the shop has got.
+    enum class ShopStage { Opening, Buying, Waiting, Closing };
+    ShopStage shopStage_ = ShopStage::Opening;
+    int litresWanted_ = 0;
+    int litresBought_ = 0;
+    float barBefore_ = 0;
+    int cashBefore_ = 0;
+    int upgradeBought_ = -1;  // the upgrade whose cost is in flight, -1 for none
+    int levelBefore_ = 0;
+    bool usingShopCan_ = false;  // the can in hand came from the shop: let go of it after the pour
+    // Metres per litre of gasoline as last seen between stops, to tell whether a pump is in reach.
+    double odometerAtDrive_ = 0;
+    float gaugeAtDrive_ = -1;
+    float metresPerLitre_ = 0;
 
     ScriptedInputSource* input_ = nullptr;
     Step step_ = Step::GettingIn;

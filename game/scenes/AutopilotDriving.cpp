@@ -44,7 +44,11 @@ void Autopilot::Drive(Transform* car, float throttle, float brake) {
     hasLast_ = true;
     maxSpeedSeen = std::max(maxSpeedSeen, speedKmh_);
     maxLaneOffset = std::max(maxLaneOffset, std::abs(position.x));
-    if (std::abs(position.x) > roadHalfWidth) leftRoad = true;
+    if (std::abs(position.x) > roadHalfWidth && !leftRoad) {
+        leftRoad = true;
+        Log::Warning("Autopilot: off the road, " + std::to_string(position.x) + " m from its middle at " +
+                     std::to_string(static_cast<int>(speedKmh_)) + " km/h");
+    }
 
     // The road runs along +z. Steer to hold the lane: the heading error counts most, the drift
     // across the road damps the swing, and the offset pulls the car back in.
@@ -73,20 +77,31 @@ std::vector<Autopilot::Fluid> Autopilot::LowFluids() const {
             warned.push_back(f);
     const float now = Time::time();
     std::erase_if(warned, [&](Fluid f) {
-        return exhausted_[static_cast<int>(f)] || now < skipUntil_[static_cast<int>(f)];
+        const int i = static_cast<int>(f);
+        if (now < skipUntil_[i]) return true;
+        if (!exhausted_[i]) return false;
+        // Nothing in the trunk: the shop, unless a pump ahead does as well (then it is driven to).
+        return !ShopSells(f) || (f == Fluid::Gasoline && PumpAheadWorthIt());
     });
     return warned;
 }
 
 void Autopilot::Strand(Fluid dry) {
-    stoppedBy = std::string("out of ") + FluidName(dry) +
-                (dry == Fluid::Gasoline ? ": no gasoline can left and no pump in reach it can pay at"
-                                        : ": no can of it left in the trunk");
+    // The shop would sell what ran dry: it is the wallet that is empty.
+    if (shopBuyBtns_[static_cast<int>(dry)])
+        stoppedBy = "out of cash";
+    else
+        stoppedBy = std::string("out of ") + FluidName(dry) +
+                    (dry == Fluid::Gasoline ? ": no gasoline can left and no pump in reach it can pay at"
+                                            : ": no can of it left in the trunk");
     Enter(Step::Stranded);
 }
 
 void Autopilot::UpdateDriving(Transform* car) {
     const float now = Time::time();
+    // How far a litre goes, from the gauge and the odometer since the last stop.
+    if (const float burnt = gaugeAtDrive_ - Gauge(Fluid::Gasoline); gaugeAtDrive_ >= 0 && burnt > 0.05f)
+        metresPerLitre_ = static_cast<float>(odometer - odometerAtDrive_) / (burnt * kTankLitres);
     if (!ApproachPump(car)) Drive(car, 1, 0);
     if (step_ != Step::Driving) return;
     // The engine died: the notice names the fluid that ran dry.
@@ -97,7 +112,7 @@ void Autopilot::UpdateDriving(Transform* car) {
         Fluid dry = Fluid::Gasoline;
         if (what.find("Coolant") != std::string::npos) dry = Fluid::Coolant;
         if (what.find("Engine Oil") != std::string::npos) dry = Fluid::EngineOil;
-        if (exhausted_[static_cast<int>(dry)]) {
+        if (exhausted_[static_cast<int>(dry)] && !ShopSells(dry) && !(dry == Fluid::Gasoline && PumpUsable())) {
             Log::Warning(std::string("Autopilot: out of ") + FluidName(dry) +
                          " and there is nothing left to pour; parked");
             Strand(dry);
@@ -127,7 +142,9 @@ void Autopilot::UpdateDriving(Transform* car) {
     for (Fluid f : {Fluid::Gasoline, Fluid::EngineOil, Fluid::Coolant})
         if (Gauge(f) <= 0.001f) {
             dry = true;
-            if (!hopeless && exhausted_[static_cast<int>(f)]) hopeless = f;
+            if (!hopeless && exhausted_[static_cast<int>(f)] && !ShopSells(f) &&
+                !(f == Fluid::Gasoline && PumpUsable()))
+                hopeless = f;
         }
     if (hopeless) {
         Log::Warning("Autopilot: the car is dry and there is nothing left to pour; parked");

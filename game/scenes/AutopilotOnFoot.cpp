@@ -95,7 +95,8 @@ void Autopilot::UpdateGettingOut() {
 
 // What this stop refills: what was warned of, and whatever else is low while out anyway, in
 // the bot's order, leaving out what there is no can (nor, for gasoline, a pump at hand) for.
-void Autopilot::PlanRefills(const std::vector<Fluid>& warned) {
+// Takes its own copy: the warned list is usually this stop's to-do list, which it starts over.
+void Autopilot::PlanRefills(std::vector<Fluid> warned) {
     todo_.clear();
     const float now = Time::time();
     for (Fluid f : {Fluid::Gasoline, Fluid::EngineOil, Fluid::Coolant}) {
@@ -107,14 +108,16 @@ void Autopilot::PlanRefills(const std::vector<Fluid>& warned) {
             Log::Warning(std::string("Autopilot: no ") + FluidName(f) + " can in the trunk");
             exhausted_[i] = true;
         }
-        if (exhausted_[i] && !(f == Fluid::Gasoline && PumpUsable())) continue;
+        if (exhausted_[i] && !(f == Fluid::Gasoline && PumpUsable()) && !ShopSells(f)) continue;
         todo_.push_back(f);
     }
 }
 
 void Autopilot::NextRefill() {
     if (todo_.empty())
-        Enter(Step::GettingIn);
+        Enter(WantsUpgrade() ? Step::Upgrading : Step::GettingIn);
+    else if (ShopFor(todo_.front()))
+        Enter(Step::Shopping);
     else
         Enter(Step::FetchingCan);
 }
@@ -275,6 +278,11 @@ void Autopilot::UpdateFetching() {
                         subStep_ = SubStep::Walking;
                         return;
                     }
+                    if (ShopFor(f) && !(f == Fluid::Gasoline && PumpAheadWorthIt())) {
+                        Log::Info(std::string("Autopilot: the ") + FluidName(f) + " can is empty; the shop then");
+                        Enter(Step::Shopping);
+                        return;
+                    }
                     Log::Warning(std::string("Autopilot: the ") + FluidName(f) + " can is empty; leaving it");
                     todo_.erase(todo_.begin());
                     NextRefill();
@@ -378,6 +386,18 @@ void Autopilot::UpdatePouring() {
         canLitres_[i] = std::max(0.0f, canLitres_[i] - (Time::time() - pourStarted_));
         if (canLitres_[i] <= kEmptyCan) exhausted_[i] = true;
     }
+    if (usingShopCan_) {
+        // A can from the shop has no slot in the trunk: it is let go where it poured. The trunk's
+        // can of the same kind is worth looking at again next time (they share their contents).
+        if (poured) ++shopRefills;
+        canLitres_[static_cast<int>(f)] = -1;
+        exhausted_[static_cast<int>(f)] = false;
+        if (Shown(dropBtn_)) Press("Drop");
+        usingShopCan_ = false;
+        todo_.erase(todo_.begin());
+        NextRefill();
+        return;
+    }
     if (usingPump_) {
         // The pump takes its nozzle back by itself.
         usingPump_ = false;
@@ -412,6 +432,7 @@ void Autopilot::UpdateReturning() {
 
 void Autopilot::UpdateGettingIn() {
     const float now = Time::time();
+    if (!CloseShop()) return;
     if (Shown(exitCarBtn_)) {
         if (onFoot_) ++entries;
         onFoot_ = false;

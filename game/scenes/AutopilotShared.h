@@ -34,6 +34,21 @@ constexpr float kPumpReach = 12;
 constexpr int kLitrePrice = 25;
 // Below this many litres in the gasoline can, a station on the way is worth stopping at.
 constexpr float kCanLowLitres = 5;
+// Litres in a full tank, and in the gasoline can the shop fills; how far a litre goes at cruising
+// speed, until the bot has seen it on the gauge.
+constexpr float kTankLitres = 10;
+constexpr float kMetresPerLitre = 500;
+// What the shop's prices read before the bot has seen them, and what an upgrade costs.
+constexpr int kCoolantCanPrice = 20;
+constexpr int kEngineOilCanPrice = 100;
+constexpr int kUpgradePrice = 50;
+
+// The whole number a price label starts with ("25 / litre" is 25); `fallback` when none.
+inline int PriceIn(const std::string& label, int fallback) {
+    char* end = nullptr;
+    const long v = std::strtol(label.c_str(), &end, 10);
+    return end != label.c_str() && v >= 0 ? static_cast<int>(v) : fallback;
+}
 
 inline GameObject* FindUnder(Transform* root, std::string_view name) {
     if (!root) return nullptr;

@@ -561,13 +561,20 @@ nlohmann::json TripReport() {
         const GameData* profile = GameData::Instance();
         const GUIManager* hud = GUIManager::Instance.Get();
         const QuestManager* quests = QuestManager::Instance.Get();
-        const int fromCans = bot->refuels - bot->pumpRefuels + bot->engineOilRefills + bot->coolantRefills;
+        const int fromCans =
+            bot->refuels - bot->pumpRefuels + bot->engineOilRefills + bot->coolantRefills - bot->shopRefills;
         report["autopilot"] = {{"max_lane_offset_m", bot->maxLaneOffset},
                                {"left_road", bot->leftRoad},
                                {"max_speed_kmh", bot->maxSpeedSeen},
                                {"step", Autopilot::StepName(bot->step())},
                                {"stopped_by", bot->stoppedBy.empty() ? nlohmann::json() : nlohmann::json(bot->stoppedBy)},
-                               {"refuels", {{"trunk_can", fromCans}, {"pump", bot->pumpRefuels}}},
+                               {"refuels",
+                                {{"trunk_can", fromCans}, {"pump", bot->pumpRefuels}, {"shop_can", bot->shopRefills}}},
+                               {"purchases", bot->purchases},
+                               {"upgrades",
+                                {{"speed", profile ? profile->CarMaxSpeedLevel() : 0},
+                                 {"brake", profile ? profile->CarBrakeSensitivityLevel() : 0},
+                                 {"steering", profile ? profile->CarSteeringSensitivityLevel() : 0}}},
                                {"cash_spent", hud ? hud->cashSpent : 0},
                                {"cash", profile ? profile->Cash() : 0},
                                {"xp", profile ? profile->XP() : 0},

@@ -13,10 +13,10 @@
 
 namespace {
 
-// An integer the profile file on disk holds under `key`, if it holds one.
-std::optional<long long> StoredInt(const std::string& dataDir, const char* key) {
+// A number the profile file on disk holds under `key` with the type `type`, if it holds one.
+std::optional<double> Stored(const std::string& dataDir, const char* key, const char* type) {
     sqlite3* db = nullptr;
-    std::optional<long long> value;
+    std::optional<double> value;
     if (sqlite3_open_v2((dataDir + "/prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
         SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
@@ -24,8 +24,8 @@ std::optional<long long> StoredInt(const std::string& dataDir, const char* key) 
             SQLITE_OK) {
             sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
             if (sqlite3_step(st) == SQLITE_ROW &&
-                std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "int")
-                value = sqlite3_column_int64(st, 1);
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == type)
+                value = sqlite3_column_double(st, 1);
         }
         sqlite3_finalize(st);
     }
@@ -33,16 +33,22 @@ std::optional<long long> StoredInt(const std::string& dataDir, const char* key) 
     return value;
 }
 
+std::optional<long long> StoredInt(const std::string& dataDir, const char* key) {
+    const std::optional<double> v = Stored(dataDir, key, "int");
+    return v ? std::optional<long long>(static_cast<long long>(*v)) : std::nullopt;
+}
+
 // The bot plays an hour of a trip with the car burning its fluids, on a fresh profile: the
 // gasoline runs low after a minute, then the engine oil and the coolant; it refills each from the
 // trunk's cans through the fuel cap and the bonnet, tops the tank up at a roadside pump once the
-// can is nearly empty, takes on the refuelling lesson and is paid for it, and drives on until a
-// fluid runs dry with nothing left to pour (the trunk holds one can of each and there is no shop
-// yet). What it earned and paid reaches the profile on disk.
-TEST(SurvivalAutopilotTest, AnHourOnTheRoadRefuellingFromTheTrunkAndThePump) {
+// can is nearly empty, takes on the refuelling lesson and is paid for it. Once a trunk can is
+// empty it buys that fluid in the shop, and at its stops it upgrades the car with what is spare
+// over a round of fluids, until the cash runs out. What it earned and paid, and the upgrades,
+// reach the profile on disk.
+TEST(SurvivalAutopilotTest, AnHourOnTheRoadRefuellingFromTheTrunkThePumpAndTheShop) {
     char tmpl[] = "/tmp/torvan-survival-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
-    RunResult r = Torvan("--headless --scene trip --autopilot --seconds 3600 --data-dir " + dir);
+    RunResult r = Torvan("--headless --scene trip --autopilot --seconds 3600 --seed 3 --data-dir " + dir);
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const nlohmann::json summary = nlohmann::json::parse(r.lastLine, nullptr, false);
     ASSERT_TRUE(summary.is_object()) << r.lastLine;
@@ -62,19 +68,32 @@ TEST(SurvivalAutopilotTest, AnHourOnTheRoadRefuellingFromTheTrunkAndThePump) {
     EXPECT_GT(bot["seconds_on_foot"].get<double>(), 5.0);
     EXPECT_EQ(bot["entries"].get<int>(), bot["exits"].get<int>() + 1) << "back at the wheel after every stop";
 
-    // The car got going again after the first refuel and kept going.
+    // The car got going again after the first refuel and kept going, well past where the trunk's
+    // cans alone run out (about 9.6 km).
     const double firstRefuel = bot["odometer_at_first_refuel_m"].get<double>();
     EXPECT_GT(firstRefuel, 500.0);
-    EXPECT_GT(game["trip_distance_m"].get<double>(), firstRefuel + 5000.0);
+    EXPECT_GT(game["trip_distance_m"].get<double>(), 12500.0);
 
-    // It stops for good only when a fluid has run dry with nothing left to pour, and says which.
+    // The shop sold fluids once the trunk's cans were empty, and upgrades.
+    const nlohmann::json& bought = bot["purchases"];
+    const auto count = [&bought](const char* item) { return bought.value(item, 0); };
+    EXPECT_GE(count("engine_oil_can") + count("coolant_can") + count("gasoline_litre"), 1) << "fluids from the shop";
+    EXPECT_GE(bot["refuels"]["shop_can"].get<int>(), 1);
+    const nlohmann::json& levels = bot["upgrades"];
+    EXPECT_EQ(levels["speed"].get<int>(), count("speed_upgrade")) << "a fresh profile starts at level 0";
+    EXPECT_EQ(levels["brake"].get<int>(), count("brake_upgrade"));
+    EXPECT_EQ(levels["steering"].get<int>(), count("steering_upgrade"));
+    EXPECT_GE(levels["speed"].get<int>() + levels["brake"].get<int>() + levels["steering"].get<int>(), 1);
+
+    // It stops for good only when a fluid has run dry and the wallet can't pay the shop for more.
     if (bot["step"].get<std::string>() == "stranded") {
         ASSERT_TRUE(bot["stopped_by"].is_string());
-        const std::string why = bot["stopped_by"].get<std::string>();
-        const char* fluid = why.find("Gasoline") != std::string::npos    ? "gasoline"
-                            : why.find("EngineOil") != std::string::npos ? "engine_oil"
-                                                                         : "coolant";
-        EXPECT_LT(game["fluids_l"][fluid].get<double>(), 0.05) << why;
+        EXPECT_EQ(bot["stopped_by"].get<std::string>(), "out of cash");
+        EXPECT_LT(bot["cash"].get<int>(), 100) << "not even an engine oil can";
+        const nlohmann::json& fluids = game["fluids_l"];
+        EXPECT_LT(std::min({fluids["gasoline"].get<double>(), fluids["engine_oil"].get<double>(),
+                            fluids["coolant"].get<double>()}),
+                  0.05);
         EXPECT_LT(game["speed_kmh"].get<double>(), 1.0);
     } else {
         EXPECT_TRUE(bot["stopped_by"].is_null());
@@ -90,10 +109,12 @@ TEST(SurvivalAutopilotTest, AnHourOnTheRoadRefuellingFromTheTrunkAndThePump) {
     EXPECT_FALSE(game["trip_failed"].get<bool>());
     EXPECT_EQ(r.out.find("Failed!"), std::string::npos) << r.out;
 
-    // The pump charges whole litres at 25; what was paid and earned landed in the profile.
+    // The shop charged its prices, the pump the rest; what was paid and earned landed in the
+    // profile.
     const int spent = bot["cash_spent"].get<int>();
-    EXPECT_GT(spent, 0);
-    EXPECT_EQ(spent % 25, 0);
+    const int atTheShop = 50 * (count("speed_upgrade") + count("brake_upgrade") + count("steering_upgrade")) +
+                          100 * count("engine_oil_can") + 20 * count("coolant_can") + 25 * count("gasoline_litre");
+    EXPECT_GT(spent, atTheShop) << "and at least one pump";
     const std::optional<long long> cash = StoredInt(dir, "Cash");
     ASSERT_TRUE(cash.has_value()) << "no cash stored";
     EXPECT_EQ(*cash, bot["cash"].get<int>());
@@ -103,6 +124,24 @@ TEST(SurvivalAutopilotTest, AnHourOnTheRoadRefuellingFromTheTrunkAndThePump) {
     EXPECT_EQ(*xp, bot["xp"].get<int>());
     EXPECT_GE(*xp, 10);
     EXPECT_EQ(StoredInt(dir, "TutorialNumber"), std::optional<long long>(1)) << "the first trip counted";
+    // Each level stored with its value, a tenth more per level in single precision.
+    struct Upgrade {
+        const char* name;
+        const char* level;
+        const char* value;
+        float start;
+    };
+    for (const Upgrade& u : {Upgrade{"speed", "CarMaxSpeedLevel", "CarMaxSpeed", 100},
+                             Upgrade{"brake", "CarBrakeSensitivityLevel", "CarBrakeSensitivity", 2000},
+                             Upgrade{"steering", "CarSteeringSensitivityLevel", "CarSteeringSensitivity", 15}}) {
+        SCOPED_TRACE(u.name);
+        const int level = levels[u.name].get<int>();
+        if (level == 0) continue;
+        EXPECT_EQ(StoredInt(dir, u.level), std::optional<long long>(level));
+        float value = u.start;
+        for (int i = 0; i < level; ++i) value *= 1.1f;
+        EXPECT_EQ(Stored(dir, u.value, "float"), std::optional<double>(value));
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -17,6 +17,7 @@
 #include "game/scenes/SuppliesBuilder.h"
 #include "game/scenes/TripScene.h"
 #include "game/supplies/Pickable.h"
+#include "game/supplies/PickableHandler.h"
 #include "game/trip/CarController.h"
 #include "game/trip/GameManager.h"
 
@@ -189,9 +190,11 @@ TEST_F(AutopilotSurvivalTest, WithTheCanEmptyFillsUpAtTheNextPumpAndPaysForIt) {
     EXPECT_EQ(bot->stepsGivenUp, 0);
     engine->Simulate(3);  // the amounts land
     // The tank was nearly dry: nine or ten whole litres at 25 each, and the refuelling lesson
-    // the bot started paid its 100.
+    // the bot started paid its 100; the first stop had cash to spare for upgrades at 50.
     ASSERT_EQ(bot->questsStarted, 1);
-    const int price = 500 + 100 - GameData::Instance()->Cash();
+    int upgrades = 0;
+    for (const char* u : {"speed_upgrade", "brake_upgrade", "steering_upgrade"}) upgrades += bot->purchases[u];
+    const int price = 500 + 100 - 50 * upgrades - GameData::Instance()->Cash();
     EXPECT_TRUE(price == 9 * 25 || price == 10 * 25) << price;
 }
 
@@ -207,6 +210,61 @@ TEST_F(AutopilotSurvivalTest, WithTheCanEmptyAndNoCashParksWhenTheCarRunsDry) {
     EXPECT_EQ(bot->exits, 1);
     EXPECT_LE(car->fuel, 0.0f);
     EXPECT_TRUE(log.Contains("Autopilot: out of Gasoline and there is nothing left to pour; parked"));
+    EXPECT_EQ(bot->stoppedBy, "out of cash") << "the shop sells gasoline, had there been the cash";
+}
+
+// A fluid whose trunk can is empty comes from the shop, bought through the HUD's buttons: a can of
+// engine oil or coolant, or gasoline a litre a press when no pump is in reach. The can is poured
+// and let go, and what the cash allows above a round of fluids goes on upgrades.
+TEST_F(AutopilotSurvivalTest, WithATrunkCanEmptyBuysFromTheShopPoursAndUpgradesWithWhatIsSpare) {
+    struct Case {
+        const char* name;
+        Start start;
+        EPickableType emptyCan;
+        bool pumpsGone;
+        const char* item;
+        int count, cost;
+        int earned;                  // the refuelling lesson pays 100 once the bot has started it
+        int speedLevel, brakeLevel;  // from what is left above 370 (a tank, an oil can, a coolant can)
+    } cases[] = {
+        {"coolant", {.coolant = 0.31f}, EPickableType::Coolant, false, "coolant_can", 1, 20, 0, 1, 1},
+        {"engine oil", {.engineOil = 0.62f}, EPickableType::EngineOil, false, "engine_oil_can", 1, 100, 0, 0, 0},
+        {"gasoline, no pump", {.fuel = 1.6f}, EPickableType::Gasoline, true, "gasoline_litre", 9, 225, 100, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(c.start, [&] {
+            LoadPickable(c.emptyCan)->RemainingCapacity = 0;
+            if (c.pumpsGone)
+                for (const char* patch : {"Patch1", "Patch2"})
+                    GameObject::Find(patch)->transform()->Find("Pump")->gameObject()->SetActive(false);
+        });
+        ASSERT_TRUE(RunUntil([&] { return DrivingAgain(); }, 120)) << "stuck " << Autopilot::StepName(bot->step());
+        EXPECT_EQ(bot->purchases[c.item], c.count);
+        EXPECT_EQ(bot->shopRefills, 1);
+        EXPECT_EQ(bot->stepsGivenUp, 0);
+        EXPECT_EQ(bot->exits, 1);
+        if (c.emptyCan == EPickableType::Coolant) {
+            EXPECT_GT(car->coolant, 1.9f);
+        }
+        if (c.emptyCan == EPickableType::EngineOil) {
+            EXPECT_GT(car->engineOil, 3.8f);
+        }
+        if (c.emptyCan == EPickableType::Gasoline) {
+            EXPECT_GT(car->fuel, 9.5f);
+        }
+        const GameObject* shop = GameObject::Find("ShopPanel");
+        EXPECT_FALSE(shop && shop->activeInHierarchy()) << "closed behind it";
+        EXPECT_EQ(GameManager::PickableHandler.Get(), nullptr) << "nothing left in hand";
+        engine->Simulate(3);  // the amounts land
+        GameData& profile = *GameData::Instance();
+        EXPECT_EQ(profile.CarMaxSpeedLevel(), c.speedLevel);
+        EXPECT_EQ(profile.CarBrakeSensitivityLevel(), c.brakeLevel);
+        EXPECT_EQ(profile.CarSteeringSensitivityLevel(), 0);
+        EXPECT_EQ(bot->purchases["speed_upgrade"], c.speedLevel);
+        EXPECT_EQ(profile.Cash(), 500 + c.earned - c.cost - 50 * (c.speedLevel + c.brakeLevel));
+        EXPECT_EQ(car->maxSpeed, c.speedLevel ? 110 : 100) << "the car took it";
+    }
 }
 
 TEST_F(AutopilotSurvivalTest, GivesUpAStepItCannotFinishPutsTheCanBackAndDrivesOn) {
