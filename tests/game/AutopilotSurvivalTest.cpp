@@ -175,27 +175,43 @@ TEST_F(AutopilotSurvivalTest, RefillsWhatRunsLowFromTheTrunkPutsTheCansBackAndDr
     }
 }
 
-TEST_F(AutopilotSurvivalTest, WithTheCanEmptyFillsUpAtTheNextPumpAndPaysForIt) {
-    Build({.fuel = 1.6f, .gasolineCan = 0});
-    Transform* pump = GameObject::Find("Patch1")->transform()->Find("Pump");
-    Transform* nozzle = pump->Find("Nozzle1");
-    ASSERT_TRUE(RunUntil([&] { return bot->pumpRefuels == 1; }, 120))
-        << "stuck " << Autopilot::StepName(bot->step());
-    EXPECT_EQ(bot->refuels, 1);
-    EXPECT_GT(car->fuel, 9.5f);
-    const Vector3 parked = car->transform()->InverseTransformPoint(pump->position());
-    EXPECT_LT(std::abs(parked.z), 12.0f) << "stopped beside the pump";
-    ASSERT_TRUE(RunUntil([&] { return bot->step() == Step::Driving; }, 30));
-    EXPECT_EQ(nozzle->parent(), pump) << "the nozzle went back to its hook";
-    EXPECT_EQ(bot->stepsGivenUp, 0);
-    engine->Simulate(3);  // the amounts land
-    // The tank was nearly dry: nine or ten whole litres at 25 each, and the refuelling lesson
-    // the bot started paid its 100; the first stop had cash to spare for upgrades at 50.
-    ASSERT_EQ(bot->questsStarted, 1);
-    int upgrades = 0;
-    for (const char* u : {"speed_upgrade", "brake_upgrade", "steering_upgrade"}) upgrades += bot->purchases[u];
-    const int price = 500 + 100 - 50 * upgrades - GameData::Instance()->Cash();
-    EXPECT_TRUE(price == 9 * 25 || price == 10 * 25) << price;
+// With the trunk's gasoline can empty or nearly so, the next pump fills the tank: stopped for when
+// the tank is nearly dry, and on the way past it when the last of the can left it a third full.
+TEST_F(AutopilotSurvivalTest, WithTheCanEmptyOrLowFillsUpAtTheNextPumpAndPaysForIt) {
+    struct Case {
+        const char* name;
+        Start start;
+        int refuels;                   // the can's pour, if it had anything, and the pump's
+        int fewestLitres, mostLitres;  // whole litres the pump charges for
+    } cases[] = {
+        {"can empty, tank nearly dry", {.fuel = 1.6f, .gasolineCan = 0}, 1, 9, 10},
+        {"can nearly empty, tank a third full after it", {.fuel = 1.6f, .gasolineCan = 3}, 2, 6, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(c.start);
+        Transform* pump = GameObject::Find("Patch1")->transform()->Find("Pump");
+        Transform* nozzle = pump->Find("Nozzle1");
+        ASSERT_TRUE(RunUntil([&] { return bot->pumpRefuels == 1; }, 120))
+            << "stuck " << Autopilot::StepName(bot->step());
+        EXPECT_EQ(bot->refuels, c.refuels);
+        EXPECT_GT(car->fuel, 9.5f);
+        const Vector3 parked = car->transform()->InverseTransformPoint(pump->position());
+        EXPECT_LT(std::abs(parked.z), 12.0f) << "stopped beside the pump";
+        ASSERT_TRUE(RunUntil([&] { return bot->step() == Step::Driving; }, 30));
+        EXPECT_EQ(nozzle->parent(), pump) << "the nozzle went back to its hook";
+        EXPECT_EQ(bot->stepsGivenUp, 0);
+        engine->Simulate(3);  // the amounts land
+        // Whole litres at 25 each, and the refuelling lesson the bot started paid its 100; a stop
+        // with cash to spare spent some on upgrades at 50.
+        ASSERT_EQ(bot->questsStarted, 1);
+        int upgrades = 0;
+        for (const char* u : {"speed_upgrade", "brake_upgrade", "steering_upgrade"}) upgrades += bot->purchases[u];
+        const int price = 500 + 100 - 50 * upgrades - GameData::Instance()->Cash();
+        EXPECT_EQ(price % 25, 0) << price;
+        EXPECT_GE(price / 25, c.fewestLitres) << price;
+        EXPECT_LE(price / 25, c.mostLitres) << price;
+    }
 }
 
 TEST_F(AutopilotSurvivalTest, WithTheCanEmptyAndNoCashParksWhenTheCarRunsDry) {
