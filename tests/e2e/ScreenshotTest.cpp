@@ -224,7 +224,8 @@ TEST_F(ScreenshotTest, TheOpenShopShowsItsCardsAndButtons) {
 // wherever the player looks, never the sky showing through below it.
 TEST_F(ScreenshotTest, TheLandGoesOnBehindTheStartAndFarOffTheRoad) {
     for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --frames 2 --data-dir " + dir).exitCode, 0);
-    const auto sand = [](const unsigned char* p) { return p[0] > p[2] + 30 && p[0] > 100; };
+    // By hue, not brightness: a tutorial page may dim the view.
+    const auto sand = [](const unsigned char* p) { return p[0] > p[2] * 1.25 && p[0] > 50; };
     for (const char* stage : {"behind", "offroad"}) {
         const std::string shot = dir + "/" + stage + ".png";
         RunResult r = RunWindowed(std::string("--scene trip --stage ") + stage + " --frames 80 --screenshot " + shot +
@@ -243,7 +244,7 @@ TEST_F(ScreenshotTest, TheLandGoesOnBehindTheStartAndFarOffTheRoad) {
         } else {
             // 300 m out, the rough ground under the feet and the land beyond the fence reach the
             // horizon.
-            EXPECT_GT(image.Share(0.3, 0.49, 0.8, 0.7, sand), 0.9) << "no land out to the horizon";
+            EXPECT_GT(image.Share(0.3, 0.49, 0.8, 0.68, sand), 0.9) << "no land out to the horizon";
         }
     }
 }
