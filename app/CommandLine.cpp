@@ -36,7 +36,8 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 const char* Usage() {
     return "usage: torvan [--headless] [--scene NAME] [--autopilot] [--no-consumption]\n"
            "              [--seconds N | --frames N] [--size WxH] [--screenshot FILE.png]\n"
-           "              [--stage trunk|shop|behind|offroad] [--data-dir DIR] [--assets DIR] [--seed S] [--help]\n"
+           "              [--stage trunk|shop|behind|offroad] [--data-dir DIR] [--assets DIR] [--seed S]\n"
+           "              [--clock YYYY-MM-DDTHH:MM:SS] [--help]\n"
            "  --headless      run without a window on the simulated clock\n"
            "  --scene NAME    the scene to start in: StartUp, Menu or Trip (default StartUp)\n"
            "  --autopilot     a bot drives, through the same controls a player uses\n"
@@ -58,6 +59,9 @@ const char* Usage() {
            "                  program's directory, where the build and an install put it)\n"
            "  --seed S        fixes every random draw (headless and screenshots default to 0;\n"
            "                  a windowed game draws one from the clock and logs it)\n"
+           "  --clock T       the game's wall clock starts at the local date and time T\n"
+           "                  (e.g. 2026-12-24T14:00:00) and runs on with the game's clock;\n"
+           "                  default: the machine's own clock\n"
            "  --help          this text\n";
 }
 
@@ -155,6 +159,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             cl.seed = seed;
+        } else if (a == "--clock") {
+            const std::string* v = value("--clock");
+            if (!v) return std::nullopt;
+            cl.clock = ParseLocalDateTime(*v);
+            if (!cl.clock) {
+                error = "--clock takes a local date and time like 2026-12-24T14:00:00, not '" + *v + "'";
+                return std::nullopt;
+            }
         } else {
             error = "unknown argument '" + a + "'";
             return std::nullopt;

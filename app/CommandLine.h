@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/LocalClock.h"
+
 namespace torvan {
 
 struct CommandLine {
@@ -22,6 +24,7 @@ struct CommandLine {
     int height = 720;
     bool sizeGiven = false;          ///< --size was on the command line
     std::string stage;               ///< a set-up to start the trip in ("trunk"); empty: none
+    std::optional<LocalDateTime> clock;  ///< --clock: the local date and time the game starts at
 };
 
 /// Parses the arguments after the program name; on a bad one fills `error` with a one-line

@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/AssetDirectory.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/platform/LocalClock.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/scenes/GameScenes.h"
 
@@ -160,6 +161,8 @@ int main(int argc, char** argv) {
     Engine& engine = *session->engine;
     // The store's own lock settles a race the look above can't.
     if (engine.prefs().Health() == StoreHealth::InUse) return AlreadyRunning(options.dataDir);
+
+    if (cl.clock) engine.System<LocalClock>().Set(*cl.clock);
 
     GameOptions game;
     game.autopilot = cl.autopilot;

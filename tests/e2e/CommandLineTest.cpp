@@ -55,7 +55,9 @@ TEST_F(CommandLineTest, BadArgumentsSayWhyShowUsageAndExit2) {
                  {"--frames 0", "--frames takes a positive whole number"},
                  {"--frames 5 --seconds 2", "not both"},
                  {"--scene nowhere", "no scene named 'nowhere'"},
-                 {"--stage roof", "--stage knows only 'trunk'"}};
+                 {"--stage roof", "--stage knows only 'trunk'"},
+                 {"--clock 2026-02-30T10:00:00", "--clock takes a local date and time"},
+                 {"--clock noon", "--clock takes a local date and time"}};
     for (const auto& c : cases) {
         RunResult r = Torvan(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.args;
