@@ -72,7 +72,8 @@ void MainMenu::Start() {
     } else {
         for (const char* key : {"Hair0", "Cloth0", "Eyes0", "Chapter1Level0", "Chapter2Level0"})
             PlayerPrefs::SetString(key, kUnlocked);
-        PlayerPrefs::SetFloat("Volume", 1.0f);
+        // A volume the player set before the menu ever ran (a trip's settings) is theirs to keep.
+        if (!PlayerPrefs::HasKey("Volume")) PlayerPrefs::SetFloat("Volume", 1.0f);
         if (chooseFirstStartQuality) chooseFirstStartQuality();
         PlayerPrefs::SetInt("Start", 1);
         SetActive(dailyReward, true);
