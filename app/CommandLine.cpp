@@ -36,7 +36,7 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 const char* Usage() {
     return "usage: torvan [--headless] [--scene NAME] [--autopilot] [--no-consumption]\n"
            "              [--seconds N | --frames N] [--size WxH] [--screenshot FILE.png]\n"
-           "              [--stage trunk|shop|behind|offroad] [--data-dir DIR] [--assets DIR] [--seed S]\n"
+           "              [--stage trunk|shop|behind|offroad|hunt] [--data-dir DIR] [--assets DIR] [--seed S]\n"
            "              [--clock YYYY-MM-DDTHH:MM:SS] [--help]\n"
            "  --headless      run without a window on the simulated clock\n"
            "  --scene NAME    the scene to start in: StartUp, Menu or Trip (default StartUp)\n"
@@ -145,8 +145,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         } else if (a == "--stage") {
             const std::string* v = value("--stage");
             if (!v) return std::nullopt;
-            if (*v != "trunk" && *v != "shop" && *v != "behind" && *v != "offroad") {
-                error = "--stage knows only 'trunk', 'shop', 'behind' and 'offroad', not '" + *v + "'";
+            if (*v != "trunk" && *v != "shop" && *v != "behind" && *v != "offroad" && *v != "hunt") {
+                error = "--stage knows only 'trunk', 'shop', 'behind', 'offroad' and 'hunt', not '" + *v + "'";
                 return std::nullopt;
             }
             cl.stage = *v;

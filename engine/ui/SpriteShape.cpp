@@ -6,7 +6,7 @@
 namespace torvan {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, SpriteShape>, 19> kNames{{
+constexpr std::array<std::pair<std::string_view, SpriteShape>, 20> kNames{{
     {"rounded", SpriteShape::Rounded},
     {"circle", SpriteShape::Circle},
     {"ring", SpriteShape::Ring},
@@ -26,6 +26,7 @@ constexpr std::array<std::pair<std::string_view, SpriteShape>, 19> kNames{{
     {"pause", SpriteShape::Pause},
     {"pedal", SpriteShape::Pedal},
     {"car", SpriteShape::Car},
+    {"heart", SpriteShape::Heart},
 }};
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace torvan {
 /// Icons are drawn in a square centred in the rectangle: "fuel" (jerry can), "oil" (drop),
 /// "coolant" (thermometer), "food" (drumstick), "cash" (banknote), "xp" (star), "knife",
 /// "crosshair", "arrow_left", "arrow_right", "arrow_up", "close" (a cross), "pause", "pedal",
-/// "car".
+/// "car", "heart".
 enum class SpriteShape {
     Rect,
     Rounded,
@@ -31,6 +31,7 @@ enum class SpriteShape {
     Pause,
     Pedal,
     Car,
+    Heart,
 };
 
 /// The shape a sprite name stands for; unknown names are a plain rectangle.

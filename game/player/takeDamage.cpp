@@ -1,10 +1,14 @@
 #include "game/player/takeDamage.h"
 
+#include "game/animals/AnimalAI.h"
 #include "game/player/PlayerHealth.h"
 
 namespace torvan {
 
-void takeDamage::Start() { controller = GetComponent<PlayerHealth>(); }
+void takeDamage::Start() {
+    if (!controller) controller = gameObject()->GetComponentInParent<PlayerHealth>();
+    if (!aiController) aiController = gameObject()->GetComponentInParent<AnimalAI>();
+}
 
 float takeDamage::Factor(collisionType part) {
     switch (part) {
@@ -19,8 +23,10 @@ void takeDamage::HIT(float value) {
     const float factor = Factor(damageType);
     if (factor == 0.0f) return;  // a part outside the three swallows the hit
     const float scaled = value * factor;
-    if (pType == playerType::player) {
-        if (auto* health = controller.Get()) health->SetHealth(scaled);
+    if (pType == playerType::AI) {
+        if (AnimalAI* animal = aiController.Get()) animal->SetHealth(scaled);
+    } else if (PlayerHealth* health = controller.Get()) {
+        health->SetHealth(scaled);
     }
 }
 

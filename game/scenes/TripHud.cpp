@@ -32,6 +32,7 @@
 
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/LoadingScreen.h"
+#include "game/scenes/TripHudHealth.h"
 #include "game/scenes/TripHudParts.h"
 
 namespace torvan {
@@ -402,6 +403,7 @@ void BuildTripHud(Scene& scene) {
     MakeSurvivalHud(scene, hud, *gui);
     MakeOutOfFluidNotice(scene, hud, *gui);
     MakeSaveNotice(scene, hud);
+    MakeHealthBars(scene, hud);
     MakeTutorialView(scene);
 }
 

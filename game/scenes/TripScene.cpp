@@ -37,6 +37,7 @@
 #include "game/scenes/Terrain.h"
 #include "game/scenes/TripHudParts.h"
 #include "game/scenes/TripState.h"
+#include "game/scenes/Wildlife.h"
 #include "game/trip/AppRun.h"
 #include "game/trip/SleepCutscene.h"
 #include "game/scenes/TripHud.h"
@@ -471,7 +472,7 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     const CarSupplies supplies = MakeCarInteractions(scene, car, gm);
     MakePumpStation(scene, desert.root, gm);
     MakePumpStation(scene, forest.root, gm);
-    MakeItemTemplates(scene, gm);
+    const ItemTemplates items = MakeItemTemplates(scene, gm);
     const Transform* door = car->transform()->GetChild(1);
     GameObject* player = MakePlayer(scene, door->position() - Vector3(0, PLAYER_HEIGHT * 0.5f, 0));
     player->transform()->SetRotation(car->transform()->rotation());
@@ -480,9 +481,11 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
         gm->pickablesParent = hand;
         MakeInteractionTrigger(hand->gameObject(), gm);
     }
+    MakeWildlife(scene, {desert.root, forest.root}, items.meat, player, car);
     if (options.stage == "trunk") StageAtTrunk(player, supplies, managerObject);
     // For pictures behind the start: the player turned round, looking past the road's beginning.
     if (options.stage == "behind") player->transform()->SetRotation(car->transform()->rotation() * Quaternion::Euler(0, 180, 0));
+    if (options.stage == "hunt") StageHunt(scene, player, items.meat);
     // For pictures of the store: the trip starts with the shop open.
     if (options.stage == "shop")
         for (GameObject* root : scene.GetRootGameObjects())

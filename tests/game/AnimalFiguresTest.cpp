@@ -40,17 +40,18 @@ TEST(AnimalFiguresTest, StandOnTheirHoovesAndSwingTheirLegsAtTheHip) {
 
         for (GameObject* leg : f.legs) {
             ASSERT_NE(leg, nullptr);
-            Transform* hoof = leg->transform()->Find("Hoof");
+            Transform* hoof = leg->transform()->Find("Knee/Hoof");
             ASSERT_NE(hoof, nullptr);
             const Vector3 hip = leg->transform()->position();
             const Vector3 before = hoof->position();
-            leg->transform()->SetLocalEulerAngles(Vector3(-30, 0, 0));  // forward, as in a stride
+            const Quaternion rest = leg->transform()->localRotation();
+            leg->transform()->SetLocalRotation(rest * Quaternion::Euler(-30, 0, 0));  // forward, as in a stride
             const Vector3 after = hoof->position();
             const float reach = (before - hip).magnitude();
             EXPECT_NEAR(leg->transform()->position().z, hip.z, 1e-5f) << leg->name;
             EXPECT_NEAR(after.z - before.z, reach * std::sin(30 * Mathf::Deg2Rad), 0.01f) << leg->name;
             EXPECT_NEAR((after - hip).magnitude(), reach, 1e-4f) << leg->name << " stays attached";
-            leg->transform()->SetLocalEulerAngles(Vector3());
+            leg->transform()->SetLocalRotation(rest);
         }
     }
 }

@@ -137,6 +137,11 @@ void DrawIcon(ImDrawList& list, SpriteShape shape, const IconBox& b, ImU32 col) 
             list.AddCircleFilled(b(0.72f, 0.76f), b.L(0.1f), col, 14);
             break;
         }
+        case SpriteShape::Heart:  // two lobes over a point
+            list.AddCircleFilled(b(0.32f, 0.36f), b.L(0.2f), col, 20);
+            list.AddCircleFilled(b(0.68f, 0.36f), b.L(0.2f), col, 20);
+            list.AddTriangleFilled(b(0.13f, 0.44f), b(0.87f, 0.44f), b(0.5f, 0.88f), col);
+            break;
         default: break;
     }
 }
