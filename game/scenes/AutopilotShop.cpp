@@ -168,7 +168,7 @@ void Autopilot::UpdateShopping() {
             cashBefore_ = Cash();
             lastPress_ = now;
             if (!Tap(shopBuyBtns_[i].Get())) {
-                done(false);
+                done(gasoline && litresBought_ > 0);  // the litres already in the can still pour
                 return;
             }
             shopStage_ = ShopStage::Waiting;
