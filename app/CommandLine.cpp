@@ -36,7 +36,8 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 const char* Usage() {
     return "usage: torvan [--headless] [--scene NAME] [--autopilot] [--no-consumption]\n"
            "              [--seconds N | --frames N] [--size WxH] [--screenshot FILE.png]\n"
-           "              [--stage trunk|shop|behind|offroad|hunt] [--data-dir DIR] [--assets DIR] [--seed S]\n"
+           "              [--stage trunk|shop|behind|offroad|hunt|settings]\n"
+           "              [--data-dir DIR] [--assets DIR] [--seed S]\n"
            "              [--clock YYYY-MM-DDTHH:MM:SS] [--help]\n"
            "  --headless      run without a window on the simulated clock\n"
            "  --scene NAME    the scene to start in: StartUp, Menu or Trip (default StartUp)\n"
@@ -52,7 +53,8 @@ const char* Usage() {
            "                  at a can (for pictures of the on-foot HUD); --stage shop: the\n"
            "                  trip starts with the shop open; --stage behind: on foot at the\n"
            "                  start, looking back past the road's beginning; --stage offroad:\n"
-           "                  the car and the player 300 m off the road, facing the fence\n"
+           "                  the car and the player 300 m off the road, facing the fence;\n"
+           "                  --stage settings: with the pause and settings panels open\n"
            "  --data-dir DIR  where preferences and the log live (default: $TORVAN_DATA_DIR,\n"
            "                  else $XDG_DATA_HOME/torvan, else ~/.local/share/torvan)\n"
            "  --assets DIR    the game's asset folder (default: share/torvan/assets beside the\n"
@@ -145,8 +147,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         } else if (a == "--stage") {
             const std::string* v = value("--stage");
             if (!v) return std::nullopt;
-            if (*v != "trunk" && *v != "shop" && *v != "behind" && *v != "offroad" && *v != "hunt") {
-                error = "--stage knows only 'trunk', 'shop', 'behind', 'offroad' and 'hunt', not '" + *v + "'";
+            if (*v != "trunk" && *v != "shop" && *v != "behind" && *v != "offroad" && *v != "hunt" &&
+                *v != "settings") {
+                error = "--stage knows only 'trunk', 'shop', 'behind', 'offroad', 'hunt' and 'settings', not '" + *v + "'";
                 return std::nullopt;
             }
             cl.stage = *v;

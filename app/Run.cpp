@@ -10,6 +10,8 @@
 
 #include "engine/platform/sdl/SdlAudioBackend.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/imgui/ImGuiFonts.h"
+#include "game/frontend/LanguageHelper.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/RequiredAssets.h"
 
@@ -56,6 +58,8 @@ std::unique_ptr<Session> OpenSession(const CommandLine& cl, Engine::Options opti
     }
     if (!windowed) return s;
 
+    // The menus' translations need their scripts in the font atlas the window bakes.
+    ImGuiFonts::SetExtraText(AllTranslatedText());
     WindowOptions wo;
     wo.width = cl.width;
     wo.height = cl.height;

@@ -2,6 +2,8 @@
 # Shared by play.sh and test.sh (sourced, not run): the Debian 12 packages the game needs and
 # how its build trees are configured.
 
+# DejaVu draws the Latin, Cyrillic and Vietnamese texts; the Noto faces add Devanagari (Hindi)
+# and the Chinese and Japanese characters the menus' translations use.
 # Both scripts configure the same build/release tree, which builds the tests and benchmarks too,
 # so even play.sh needs GoogleTest and Google Benchmark to configure it.
 TORVAN_BUILD_PACKAGES=(
@@ -9,6 +11,7 @@ TORVAN_BUILD_PACKAGES=(
     libsdl2-dev libepoxy-dev libgl-dev libimgui-dev libbullet-dev nlohmann-json3-dev libstb-dev
     libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
     libgl1-mesa-dri fonts-dejavu-core
+    fonts-noto-core fonts-noto-cjk
 )
 # Rendering tests run under Xvfb with Mesa's software renderer; test.sh also builds the game
 # with clang, so that it keeps building with more than one compiler. xdotool plays a real

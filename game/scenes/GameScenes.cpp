@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/Transform.h"
 #include "game/frontend/Volume.h"
 #include "game/scenes/MenuScene.h"
 #include "game/scenes/StartUpScene.h"
@@ -21,6 +22,15 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 // anything plays. The trip's controller does it for the trip.
 void WithStoredVolume(Scene& scene) { scene.CreateGameObject("Volume")->AddComponent<RestoreVolume>(); }
 
+// For pictures of the settings: the pause panel and the settings panel on it are up from the
+// start (the trip's clock runs on behind them; only the picture matters).
+void OpenSettingsOverTheTrip(Scene& scene) {
+    for (GameObject* root : scene.GetRootGameObjects())
+        if (root->transform()->Find("SettingsPanel"))
+            for (const char* panel : {"PausePanel", "SettingsPanel"})
+                if (Transform* t = root->transform()->Find(panel)) t->gameObject()->SetActive(true);
+}
+
 }  // namespace
 
 void AddGameScenes(Engine& engine, const GameOptions& options) {
@@ -32,7 +42,10 @@ void AddGameScenes(Engine& engine, const GameOptions& options) {
         BuildMenuScene(scene);
         WithStoredVolume(scene);
     });
-    engine.AddSceneToBuild(2, kTripScene, [options](Scene& scene) { BuildTripScene(scene, options); });
+    engine.AddSceneToBuild(2, kTripScene, [options](Scene& scene) {
+        BuildTripScene(scene, options);
+        if (options.stage == "settings") OpenSettingsOverTheTrip(scene);
+    });
 }
 
 int FindGameScene(const Engine& engine, const std::string& name) {

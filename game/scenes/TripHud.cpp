@@ -33,6 +33,7 @@
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/LoadingScreen.h"
 #include "game/scenes/TripHudHealth.h"
+#include "game/scenes/SettingsPanel.h"
 #include "game/scenes/TripHudParts.h"
 
 namespace torvan {
@@ -303,7 +304,7 @@ void MakeSurvivalHud(Scene& scene, GameObject* hud, GUIManager& gui) {
     Button* pauseButton = MakeButton(scene, "PauseButton", hud, Vector2(1, 1), Vector2(-24, -190), Vector2(100, 100),
                                      "", "Pause", Color(1, 1, 1, 0.25f));
     Icon(scene, pauseButton->gameObject(), "pause", Color::white(), 24);
-    GameObject* pause = Panel(scene, hud, "PausePanel", "Paused", Vector2(640, 560));
+    GameObject* pause = Panel(scene, hud, "PausePanel", "Paused", Vector2(640, 680));
     MakeButton(scene, "ResumeButton", pause, Vector2(0.5f, 1), Vector2(0, -140), Vector2(420, 100), "Resume", "Pause");
     Ref<GUIManager> g = &gui;
     MakeButton(scene, "RestartButton", pause, Vector2(0.5f, 1), Vector2(0, -260), Vector2(420, 100), "Restart", "")
@@ -313,6 +314,12 @@ void MakeSurvivalHud(Scene& scene, GameObject* hud, GUIManager& gui) {
     MakeButton(scene, "MenuButton", pause, Vector2(0.5f, 1), Vector2(0, -380), Vector2(420, 100), "Menu", "")
         ->onClick.AddListener([g] {
             if (GUIManager* h = g.Get()) h->OnMainMenu();
+        });
+    Ref<GameObject> hudRef = hud;
+    MakeButton(scene, "SettingsButton", pause, Vector2(0.5f, 1), Vector2(0, -500), Vector2(420, 100), "Settings", "")
+        ->onClick.AddListener([hudRef] {
+            if (GameObject* h = hudRef.Get())
+                if (Transform* settings = h->transform()->Find("SettingsPanel")) settings->gameObject()->SetActive(true);
         });
     gui.pausePanel = pause;
     GameObject* failed = Panel(scene, hud, "FailedPanel", "Trip Failed", Vector2(640, 560));
@@ -405,6 +412,8 @@ void BuildTripHud(Scene& scene) {
     MakeSaveNotice(scene, hud);
     MakeHealthBars(scene, hud);
     MakeTutorialView(scene);
+    // Last, so it covers the whole HUD; put away with the pause panel it is opened from.
+    CloseWith(BuildSettingsPanel(scene, hud), gui->pausePanel.Get());
 }
 
 }  // namespace torvan

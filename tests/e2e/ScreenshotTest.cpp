@@ -1,6 +1,7 @@
 // Renders the trip through the real window and GL renderer on Mesa's software rasteriser and
 // checks the picture a player would see: the sky above, the road below, the HUD at the top left.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stb_image.h>
 #include <unistd.h>
 
@@ -310,6 +311,43 @@ TEST_F(ScreenshotTest, TheStartUpSlideshowShowsItsSlidesAndTheBarFilling) {
         });
         EXPECT_NEAR(filled, s.bar, 0.06);
         EXPECT_GT(image.SharpEdges(0.2, 0.835, 0.8, 0.89, 60), 40) << "the slide's caption";
+    }
+}
+
+// The settings panel over the paused trip, once for each stored quality: the chosen button wears
+// the highlight, the other two the plain look.
+TEST_F(ScreenshotTest, TheSettingsPanelMarksTheStoredQuality) {
+    const char* names[] = {"Low", "Medium", "High"};
+    for (int level = 0; level < 3; ++level) {
+        SCOPED_TRACE(names[level]);
+        const std::string data = dir + "/data" + names[level];
+        ASSERT_EQ(Torvan("--headless --frames 1 --data-dir " + data).exitCode, 0);
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open((data + "/prefs.sqlite3").c_str(), &db), SQLITE_OK);
+            const std::string insert = std::string("INSERT OR REPLACE INTO prefs VALUES ('Quality', 'string', '") +
+                                       names[level] + "'), ('TutorialNumber', 'int', 4)";
+            EXPECT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const std::string shot = dir + "/settings" + names[level] + ".png";
+        RunResult r = RunWindowed("--scene trip --stage settings --frames 20 --screenshot " + shot +
+                                  " --size 640x360 --data-dir " + data);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        Image image;
+        ASSERT_TRUE(image.Load(shot));
+        // The top strip of each quality button, clear of its label.
+        const double centres[] = {0.328, 0.5, 0.672};
+        for (int b = 0; b < 3; ++b) {
+            const double accent = image.Share(centres[b] - 0.05, 0.365, centres[b] + 0.05, 0.375, [](const unsigned char* p) {
+                return p[0] > 200 && p[1] > 120 && p[1] < 200 && p[2] < 90;
+            });
+            if (b == level)
+                EXPECT_GT(accent, 0.8) << "button " << b << " is the highlighted one";
+            else
+                EXPECT_LT(accent, 0.1) << "button " << b << " is plain";
+        }
+        EXPECT_GT(image.SharpEdges(0.3, 0.16, 0.7, 0.23, 60), 20) << "the panel's title";
     }
 }
 

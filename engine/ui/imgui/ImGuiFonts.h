@@ -1,6 +1,8 @@
 #pragma once
 #include <imgui.h>
 
+#include <string>
+
 namespace torvan {
 
 /// The UI's typeface (DejaVu Sans) in ImGui's font atlas, baked at a pixel size that follows the
@@ -13,6 +15,10 @@ public:
     /// most text is drawn at or below the size it was baked at.
     static constexpr float kReferencePixels = 40;
 
+    /// Text whose characters the atlas must hold besides Latin-1 (translations, in UTF-8). The
+    /// scripts DejaVu lacks come from Noto faces found in the system's font directories. Takes
+    /// effect at the next Build.
+    static void SetExtraText(std::string utf8);
     /// Rebakes the atlas for a canvas scale (window over 1920x1080). Falls back to ImGui's
     /// built-in face, with a log line, when the DejaVu file is missing. Call outside a frame; the
     /// GL backend's font texture must be recreated afterwards.
