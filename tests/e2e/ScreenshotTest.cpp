@@ -224,7 +224,7 @@ TEST_F(ScreenshotTest, TheOpenShopShowsItsCardsAndButtons) {
 // The land goes on past the road's beginning and far off the road: ground under the horizon
 // wherever the player looks, never the sky showing through below it.
 TEST_F(ScreenshotTest, TheLandGoesOnBehindTheStartAndFarOffTheRoad) {
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --frames 2 --data-dir " + dir).exitCode, 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --scene trip --frames 2 --data-dir " + dir).exitCode, 0);
     // By hue, not brightness: a tutorial page may dim the view.
     const auto sand = [](const unsigned char* p) { return p[0] > p[2] * 1.25 && p[0] > 50; };
     for (const char* stage : {"behind", "offroad"}) {
