@@ -32,6 +32,10 @@
 #include "engine/ui/imgui/UiWindowLayer.h"
 #include "game/profile/GameData.h"
 #include "game/scenes/TripScene.h"
+#include "game/trip/CarLights.h"
+#include "game/trip/GameManager.h"
+#include "engine/render/Light.h"
+#include "engine/render/QualitySettings.h"
 
 // Every heap allocation made through operator new in this program, to tell whether a frame in
 // steady state allocates (malloc calls inside Mesa and ImGui's own allocator are not counted).
@@ -271,16 +275,43 @@ void StartTrip(Engine& engine) {
         "Trip", [](Scene& s) { BuildTripScene(s, GameOptions{.autopilot = true, .noConsumption = true}); });
 }
 
+// How a drive is lit: by day, or at night with the car's lights on or (for their cost) off.
+enum class Sky { Day, NightWithLights, NightWithoutLights };
+
+// Night falls at once: the trip's own switch, with its sky, light and fog blends made instant.
+void MakeNight(Engine& engine) {
+    GameManager* gm = GameManager::Instance.Get();
+    if (!gm) return;
+    gm->IsNightMode = true;
+    gm->ChangeSkyBox(0);
+    gm->ChangeDirectionalLight(0);
+    gm->ChangeFogColor(0, true);
+    engine.Frame();
+}
+
+// Keeps the car's lights dark (they come on by themselves at night, so this runs every frame).
+void DimCarLights(Engine& engine) {
+    for (CarLights* lights : engine.FindObjectsOfType<CarLights>()) {
+        for (const auto* list : {&lights->headlights, &lights->tailLights})
+            for (const Ref<Light>& l : *list)
+                if (Light* light = l.Get()) light->SetEnabled(false);
+        lights->SetEnabled(false);
+    }
+}
+
 // The trip with the autopilot at the wheel, its HUD drawn by the UI layer as in the game. The
 // bare reference is the same trip and HUD with the 3D scene left out: every camera clears to a
 // colour and draws no layer, so the difference between the two is what drawing the world costs.
-void RunTrip(benchmark::State& state, bool world) {
+void RunTrip(benchmark::State& state, bool world, int quality = QualitySettings::kHigh, Sky sky = Sky::Day) {
     Log::SetQuiet(true);
     Engine engine;
     auto window = OpenWindow(state, engine);
     if (!window) return;
     UiWindowLayer ui(engine, *window);
+    QualitySettings::SetQualityLevel(quality);
     StartTrip(engine);
+    if (sky != Sky::Day) MakeNight(engine);
+    if (sky == Sky::NightWithoutLights) DimCarLights(engine);
     std::vector<CameraLook> looks = CameraLooks(engine);
     for (int i = 0; i < kWarmUpFrames; ++i) {
         ShowWorld(engine, looks, world);
@@ -300,6 +331,26 @@ BENCHMARK(BM_TripFrame)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benc
 
 void BM_BareFrame(benchmark::State& state) { RunTrip(state, false); }
 BENCHMARK(BM_BareFrame)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The trip by day at each quality level (0 Low, 1 Medium, 2 High).
+void BM_TripFrameAtQuality(benchmark::State& state) { RunTrip(state, true, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_TripFrameAtQuality)
+    ->DenseRange(0, 2)
+    ->Iterations(kMeasuredFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The trip at night at each quality level, the car's lights on (1) or kept off (0): the
+// difference is what the lights cost.
+void BM_TripNightFrame(benchmark::State& state) {
+    RunTrip(state, true, static_cast<int>(state.range(0)),
+            state.range(1) ? Sky::NightWithLights : Sky::NightWithoutLights);
+}
+BENCHMARK(BM_TripNightFrame)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Iterations(kMeasuredFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 double ThreadCpuMs() {
     timespec t{};

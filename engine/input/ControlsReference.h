@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/KeyCode.h"
+
 namespace torvan {
 
 class KeyBindings;
@@ -14,8 +16,9 @@ struct ControlsRow {
     std::string gamepad;
 };
 
-/// Every control the desktop game has, keyboard names taken from `bindings` so a rebinding shows.
-/// docs/controls.md lists the same rows with the touch controls added.
-std::vector<ControlsRow> ControlsReference(const KeyBindings& bindings);
+/// Every control the desktop game has, keyboard names taken from `bindings` so a rebinding shows,
+/// with the window's own keys (fullscreen) and `touchToggle`, which shows the on-screen touch
+/// controls. docs/controls.md lists the same rows with the touch controls added.
+std::vector<ControlsRow> ControlsReference(const KeyBindings& bindings, KeyCode touchToggle = KeyCode::T);
 
 }  // namespace torvan

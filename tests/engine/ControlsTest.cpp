@@ -615,6 +615,30 @@ TEST_F(ControlsFixture, F3ShowsTheFrameTimeFiguresAndTheControlsListNamesIt) {
         << "the F1 list shows the F3 key";
 }
 
+// Every key the game answers shows in the list: each bound action's keys, the touch controls'
+// key and the window's fullscreen keys.
+TEST(ControlsReferenceTest, TheListNamesEveryKeyTheGameAnswers) {
+    const KeyBindings b = KeyBindings::Defaults();
+    const auto rows = ControlsReference(b);
+    auto listed = [&rows](const std::string& keys) {
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const ControlsRow& r) { return r.keyboard.find(keys) != std::string::npos; });
+    };
+    for (std::size_t i = 0; i < kInputActionCount; ++i) {
+        const auto action = static_cast<InputAction>(i);
+        if (b.KeysFor(action).empty()) continue;
+        EXPECT_TRUE(listed(b.KeysLabel(action))) << b.KeysLabel(action);
+    }
+    EXPECT_TRUE(listed("F11"));
+    const auto touch = std::find_if(rows.begin(), rows.end(), [](const ControlsRow& r) { return r.keyboard == "T"; });
+    ASSERT_NE(touch, rows.end()) << "the touch controls' key";
+    EXPECT_NE(touch->action.find("Touch"), std::string::npos);
+    const auto moved = ControlsReference(b, KeyCode::Y);
+    EXPECT_TRUE(std::any_of(moved.begin(), moved.end(),
+                            [&](const ControlsRow& r) { return r.action == touch->action && r.keyboard == "Y"; }))
+        << "the touch key shown is the one the touch controls use";
+}
+
 TEST(FrameStatsTest, FiguresCoverTheLastHalfSecondOfFrames) {
     struct Frame {
         double seconds;

@@ -67,30 +67,46 @@ void SdlControls::DrawOverlay() {
         return;
     }
 
+    // Dressed like the game's own panels: a near-black rounded card, the orange accent for its
+    // title and section names, and white text, so it reads over any sky.
+    const float px = ImGuiFonts::ScaledSize(24);
+    const ImVec4 accent(0.95f, 0.65f, 0.15f, 1.0f), text(1, 1, 1, 1), dim(0.78f, 0.78f, 0.8f, 1);
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowBgAlpha(0.85f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, px * 0.5f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(px, px * 0.8f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(px * 0.5f, px * 0.15f));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.08f, 0.08f, 0.1f, 0.94f));
+    ImGui::PushStyleColor(ImGuiCol_Text, text);
+    ImGui::PushStyleColor(ImGuiCol_TableRowBgAlt, ImVec4(1, 1, 1, 0.05f));
+    ImGui::PushStyleColor(ImGuiCol_TableRowBg, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_TableHeaderBg, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Separator, ImVec4(accent.x, accent.y, accent.z, 0.6f));
     // It only informs: clicks go through to the game and the UI underneath.
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
     if (font) ImGui::PushFont(font);
     if (ImGui::Begin("Controls", nullptr, flags)) {
-        if (baked > 0) ImGui::SetWindowFontScale(ImGuiFonts::ScaledSize(24) / baked);
-        ImGui::TextUnformatted("Controls");
+        if (baked > 0) ImGui::SetWindowFontScale(ImGuiFonts::ScaledSize(36) / baked);
+        ImGui::TextColored(accent, "Controls");
+        if (baked > 0) ImGui::SetWindowFontScale(px / baked);
         ImGui::Separator();
         if (ImGui::BeginTable("bindings", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
             ImGui::TableSetupColumn("");
             ImGui::TableSetupColumn("Keyboard and mouse");
             ImGui::TableSetupColumn("Gamepad");
+            ImGui::PushStyleColor(ImGuiCol_Text, dim);
             ImGui::TableHeadersRow();
+            ImGui::PopStyleColor();
             std::string section;
             for (const ControlsRow& row : ControlsReference(keys.bindings())) {
                 if (row.section != section) {
                     section = row.section;
                     ImGui::TableNextRow();
                     ImGui::TableNextColumn();
-                    ImGui::TextColored(ImVec4(1.0f, 0.8f, 0.3f, 1.0f), "%s", section.c_str());
+                    ImGui::TextColored(accent, "%s", section.c_str());
                 }
                 ImGui::TableNextRow();
                 ImGui::TableNextColumn();
@@ -98,15 +114,15 @@ void SdlControls::DrawOverlay() {
                 ImGui::TableNextColumn();
                 ImGui::TextUnformatted(row.keyboard.c_str());
                 ImGui::TableNextColumn();
-                ImGui::TextUnformatted(row.gamepad.c_str());
+                ImGui::TextColored(dim, "%s", row.gamepad.c_str());
             }
             ImGui::EndTable();
         }
-        ImGui::Separator();
-        ImGui::TextDisabled("F11 or Alt+Enter: fullscreen");
     }
     ImGui::End();
     if (font) ImGui::PopFont();
+    ImGui::PopStyleColor(6);
+    ImGui::PopStyleVar(4);
 }
 
 }  // namespace torvan
