@@ -289,15 +289,16 @@ void MakeNight(Engine& engine) {
     engine.Frame();
 }
 
-// Keeps the car's lights dark (they come on by themselves at night, so this runs every frame).
-void DimCarLights(Engine& engine) {
+// Switches the car's lights on or off and keeps them so (left to themselves they follow the night).
+void SetCarLights(Engine& engine, bool on) {
     for (CarLights* lights : engine.FindObjectsOfType<CarLights>()) {
         for (const auto* list : {&lights->headlights, &lights->tailLights})
             for (const Ref<Light>& l : *list)
-                if (Light* light = l.Get()) light->SetEnabled(false);
+                if (Light* light = l.Get()) light->SetEnabled(on);
         lights->SetEnabled(false);
     }
 }
+void DimCarLights(Engine& engine) { SetCarLights(engine, false); }
 
 // The trip with the autopilot at the wheel, its HUD drawn by the UI layer as in the game. The
 // bare reference is the same trip and HUD with the 3D scene left out: every camera clears to a
@@ -428,6 +429,72 @@ void BM_TripAgainstBare(benchmark::State& state) {
     state.counters["lp_threads"] = lp ? std::atof(lp) : 0;
 }
 BENCHMARK(BM_TripAgainstBare)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One drive, robust on a shared machine like the one above: `kinds` ways of drawing it take turns
+// in blocks of `block` frames (the first frames of a block, where a quality switch resizes the
+// offscreen target, left out), and each round gives each kind's median frame time.
+template <class Apply>
+void Interleaved(benchmark::State& state, Sky sky, int kinds, int block, const char* const* names, Apply apply) {
+    Log::SetQuiet(true);
+    Engine engine;
+    auto window = OpenWindow(state, engine);
+    if (!window) return;
+    UiWindowLayer ui(engine, *window);
+    StartTrip(engine);
+    if (sky != Sky::Day) MakeNight(engine);
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        apply(engine, i % kinds);
+        window->PumpEvents();
+        engine.Frame();
+        window->Present();
+    }
+    std::vector<std::vector<double>> medians(static_cast<std::size_t>(kinds));
+    std::vector<double> ms;
+    int drawCalls = 0;
+    for (auto _ : state) {
+        double total = 0;
+        for (int kind = 0; kind < kinds; ++kind) {
+            apply(engine, kind);
+            ms.clear();
+            for (int i = 0; i < block; ++i) {
+                const auto t0 = std::chrono::steady_clock::now();
+                Step(engine, *window);
+                const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                total += took;
+                if (i >= 3) ms.push_back(took);
+                drawCalls = std::max(drawCalls, window->stats().drawCalls());
+            }
+            medians[static_cast<std::size_t>(kind)].push_back(Median(ms));
+        }
+        state.SetIterationTime(total / 1e3);
+    }
+    for (int kind = 0; kind < kinds; ++kind) MinMedianMax(state, names[kind], medians[static_cast<std::size_t>(kind)]);
+    state.counters["max_draw_calls"] = drawCalls;
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    state.counters["cores"] = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus)
+                                                                             : std::thread::hardware_concurrency();
+}
+
+// The trip by day at Low, Medium and High, in turns.
+void BM_QualityLevels(benchmark::State& state) {
+    static const char* const names[] = {"low_ms", "medium_ms", "high_ms"};
+    Interleaved(state, Sky::Day, 3, 20, names,
+                [](Engine&, int kind) { QualitySettings::SetQualityLevel(kind); });
+}
+BENCHMARK(BM_QualityLevels)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The trip at night at the quality level given, the car's lights on and off in turns: what the
+// lights cost.
+void BM_NightLights(benchmark::State& state) {
+    static const char* const names[] = {"lights_on_ms", "lights_off_ms"};
+    const int level = static_cast<int>(state.range(0));
+    Interleaved(state, Sky::NightWithLights, 2, 20, names, [level](Engine& engine, int kind) {
+        QualitySettings::SetQualityLevel(level);
+        SetCarLights(engine, kind == 0);
+    });
+}
+BENCHMARK(BM_NightLights)->DenseRange(0, 2)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -166,6 +166,8 @@ const char* kLocalLight = R"(
 vec3 LocalLight(vec3 p, vec3 n, vec4 position, vec3 color, vec4 spot) {
     vec3 toLight = position.xyz - p;
     float d2 = max(dot(toLight, toLight), 1e-6);
+    // Most of what is drawn lies out of a car light's reach: skip the rest of the sums there.
+    if (d2 * position.w >= 1.0) return vec3(0.0);
     vec3 l = toLight * inversesqrt(d2);
     float fade = clamp(1.0 - d2 * position.w, 0.0, 1.0);
     float cone = smoothstep(spot.w, mix(spot.w, 1.0, 0.35), dot(-l, spot.xyz));
