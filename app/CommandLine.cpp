@@ -54,7 +54,9 @@ const char* Usage() {
            "                  trip starts with the shop open; --stage behind: on foot at the\n"
            "                  start, looking back past the road's beginning; --stage offroad:\n"
            "                  the car and the player 300 m off the road, facing the fence;\n"
-           "                  --stage settings: with the pause and settings panels open\n"
+           "                  --stage settings: with the pause and settings panels open;\n"
+           "                  --stage menu: the menu with no panel open; --stage wheel: the\n"
+           "                  menu with the spin wheel open\n"
            "  --data-dir DIR  where preferences and the log live (default: $TORVAN_DATA_DIR,\n"
            "                  else $XDG_DATA_HOME/torvan, else ~/.local/share/torvan)\n"
            "  --assets DIR    the game's asset folder (default: share/torvan/assets beside the\n"
@@ -148,8 +150,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             const std::string* v = value("--stage");
             if (!v) return std::nullopt;
             if (*v != "trunk" && *v != "shop" && *v != "behind" && *v != "offroad" && *v != "hunt" &&
-                *v != "settings") {
-                error = "--stage knows only 'trunk', 'shop', 'behind', 'offroad', 'hunt' and 'settings', not '" + *v + "'";
+                *v != "settings" && *v != "menu" && *v != "wheel") {
+                error = "--stage knows only 'trunk', 'shop', 'behind', 'offroad', 'hunt', 'settings', 'menu' and "
+                        "'wheel', not '" + *v + "'";
                 return std::nullopt;
             }
             cl.stage = *v;

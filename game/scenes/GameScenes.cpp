@@ -5,6 +5,7 @@
 
 #include "engine/core/Transform.h"
 #include "game/frontend/Volume.h"
+#include "game/scenes/AutopilotMenu.h"
 #include "game/scenes/MenuScene.h"
 #include "game/scenes/StartUpScene.h"
 #include "game/scenes/TripScene.h"
@@ -34,12 +35,13 @@ void OpenSettingsOverTheTrip(Scene& scene) {
 }  // namespace
 
 void AddGameScenes(Engine& engine, const GameOptions& options) {
-    engine.AddSceneToBuild(0, kStartUpScene, [](Scene& scene) {
+    engine.AddSceneToBuild(0, kStartUpScene, [options](Scene& scene) {
         BuildStartUpScene(scene);
         WithStoredVolume(scene);
+        if (options.autopilot) AddMenuAutopilot(scene);
     });
-    engine.AddSceneToBuild(1, kMenuScene, [](Scene& scene) {
-        BuildMenuScene(scene);
+    engine.AddSceneToBuild(1, kMenuScene, [options](Scene& scene) {
+        BuildMenuScene(scene, options);
         WithStoredVolume(scene);
     });
     engine.AddSceneToBuild(2, kTripScene, [options](Scene& scene) {
@@ -54,6 +56,10 @@ int FindGameScene(const Engine& engine, const std::string& name) {
     return -1;
 }
 
-nlohmann::json GameReport() { return TripReport(); }
+nlohmann::json GameReport() {
+    nlohmann::json report = TripReport();
+    if (nlohmann::json menu = MenuAutopilotReport(); !menu.is_null()) report["menu"] = menu;
+    return report;
+}
 
 }  // namespace torvan

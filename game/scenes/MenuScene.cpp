@@ -14,6 +14,7 @@
 #include "game/menu/QuadBackgroundScroll.h"
 #include "game/menu/RewardSystem.h"
 #include "game/menu/SpinWheel.h"
+#include "game/scenes/AutopilotMenu.h"
 #include "game/scenes/MenuSceneParts.h"
 #include "game/scenes/SceneBuilding.h"
 #include "game/scenes/TripHudParts.h"
@@ -251,9 +252,25 @@ void MakeSmallPanels(Scene& scene, GameObject* canvas, MainMenu& menu, MenuNavig
     menu.noAdNotice = Notice(scene, canvas, "NoAdNotice", torvan::menu::kNoAdNotice, -40);
 }
 
+// A set-up for pictures: once the menu has started, the daily reward is put away and, when
+// asked, the wheel is opened.
+class MenuStage : public Component {
+public:
+    bool openWheel = false;
+    void Update() override {
+        MainMenu* menu = MainMenu::instance.Get();
+        if (!menu) return;
+        if (GameObject* reward = menu->dailyReward.Get()) reward->SetActive(false);
+        if (GameObject* baby = menu->mainBaby.Get()) baby->SetActive(true);
+        if (openWheel)
+            if (SpinWheel* wheel = menu->spinWheel.Get()) wheel->gameObject()->SetActive(true);
+        SetEnabled(false);
+    }
+};
+
 }  // namespace
 
-void BuildMenuScene(Scene& scene) {
+void BuildMenuScene(Scene& scene, const GameOptions& options) {
     const MenuConfig config = MenuConfig::Load();
     MakeBackdrop(scene);
 
@@ -287,6 +304,10 @@ void BuildMenuScene(Scene& scene) {
     frame->outlineWidth = 6;
     ring->SetActive(false);
     nav->focusRing = ring;
+
+    if (options.stage == "menu" || options.stage == "wheel")
+        scene.CreateGameObject("MenuStage")->AddComponent<MenuStage>()->openWheel = options.stage == "wheel";
+    if (options.autopilot) AddMenuAutopilot(scene);
 }
 
 }  // namespace torvan

@@ -18,6 +18,15 @@ using namespace hud;
 
 constexpr Color kSkin{1, 0.84f, 0.7f, 1};
 
+constexpr Color kClothColours[] = {{0.9f, 0.3f, 0.3f, 1}, {0.3f, 0.5f, 0.95f, 1}, {0.35f, 0.75f, 0.4f, 1},
+                                   {0.98f, 0.8f, 0.25f, 1}};
+constexpr Color kDiperColours[] = {{0.97f, 0.97f, 0.97f, 1}, {0.65f, 0.85f, 1, 1}, {1, 0.7f, 0.85f, 1},
+                                   {0.75f, 0.95f, 0.7f, 1}};
+constexpr Color kEyesColours[] = {{0.35f, 0.22f, 0.12f, 1}, {0.2f, 0.45f, 0.9f, 1}, {0.2f, 0.65f, 0.3f, 1},
+                                  {0.55f, 0.3f, 0.8f, 1}};
+constexpr Color kHairColours[] = {{0.45f, 0.28f, 0.15f, 1}, {0.95f, 0.8f, 0.4f, 1}, {0.12f, 0.1f, 0.1f, 1},
+                                  {0.95f, 0.45f, 0.65f, 1}};
+
 GameObject* Shape(Scene& scene, const std::string& name, GameObject* parent, Vector2 centre, Vector2 size, Color color,
                   const char* sprite) {
     GameObject* o = Placed(scene, name.c_str(), parent, Vector2(0.5f, 0.5f), centre, size);
@@ -35,8 +44,7 @@ GameObject* Item(Scene& scene, GameObject* parent, const std::string& name) {
 }
 
 void MakeCloths(Scene& scene, GameObject* baby, MainMenu& menu) {
-    const Color colours[] = {{0.9f, 0.3f, 0.3f, 1}, {0.3f, 0.5f, 0.95f, 1}, {0.35f, 0.75f, 0.4f, 1},
-                             {0.98f, 0.8f, 0.25f, 1}};
+    const auto& colours = kClothColours;
     for (int i = 0; i < 4; ++i) {
         GameObject* item = Item(scene, baby, "Cloth" + std::to_string(i));
         Shape(scene, "Body", item, Vector2(0, -95), Vector2(300, 250), colours[i], "rounded");
@@ -53,8 +61,7 @@ void MakeCloths(Scene& scene, GameObject* baby, MainMenu& menu) {
 }
 
 void MakeDipers(Scene& scene, GameObject* baby, MainMenu& menu) {
-    const Color colours[] = {{0.97f, 0.97f, 0.97f, 1}, {0.65f, 0.85f, 1, 1}, {1, 0.7f, 0.85f, 1},
-                             {0.75f, 0.95f, 0.7f, 1}};
+    const auto& colours = kDiperColours;
     for (int i = 0; i < 4; ++i) {
         GameObject* item = Item(scene, baby, "Diper" + std::to_string(i));
         Shape(scene, "Diaper", item, Vector2(0, -235), Vector2(270, 110), colours[i], "rounded");
@@ -67,8 +74,7 @@ void MakeDipers(Scene& scene, GameObject* baby, MainMenu& menu) {
 }
 
 void MakeEyes(Scene& scene, GameObject* baby, MainMenu& menu) {
-    const Color colours[] = {{0.35f, 0.22f, 0.12f, 1}, {0.2f, 0.45f, 0.9f, 1}, {0.2f, 0.65f, 0.3f, 1},
-                             {0.55f, 0.3f, 0.8f, 1}};
+    const auto& colours = kEyesColours;
     for (int i = 0; i < 4; ++i) {
         GameObject* item = Item(scene, baby, "Eyes" + std::to_string(i));
         for (float side : {-1.0f, 1.0f}) {
@@ -82,8 +88,7 @@ void MakeEyes(Scene& scene, GameObject* baby, MainMenu& menu) {
 }
 
 void MakeHairs(Scene& scene, GameObject* baby, MainMenu& menu) {
-    const Color colours[] = {{0.45f, 0.28f, 0.15f, 1}, {0.95f, 0.8f, 0.4f, 1}, {0.12f, 0.1f, 0.1f, 1},
-                             {0.95f, 0.45f, 0.65f, 1}};
+    const auto& colours = kHairColours;
     for (int i = 0; i < 4; ++i) {
         GameObject* item = Item(scene, baby, "Hair" + std::to_string(i));
         switch (i) {
@@ -110,6 +115,14 @@ void MakeHairs(Scene& scene, GameObject* baby, MainMenu& menu) {
 }
 
 }  // namespace
+
+Color ItemColour(const std::string& category, int index) {
+    const int i = index < 0 ? 0 : index > 3 ? 3 : index;
+    if (category == "Hair") return kHairColours[i];
+    if (category == "Cloth") return kClothColours[i];
+    if (category == "Eyes") return kEyesColours[i];
+    return kDiperColours[i];
+}
 
 GameObject* MakeCharacter(Scene& scene, GameObject* parent, MainMenu& menu) {
     GameObject* root = Stretched(scene, "Players", parent);

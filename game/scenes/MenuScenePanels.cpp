@@ -41,10 +41,6 @@ Text* CardText(Scene& scene, GameObject* card, const char* name, Vector2 positio
                  TextAnchor::MiddleCenter, color, true);
 }
 
-void SetText(GameObject* o, const std::string& text) {
-    if (Text* t = o ? o->GetComponentInChildren<Text>() : nullptr) t->text = text;
-}
-
 }  // namespace
 
 // --- Levels --------------------------------------------------------------------------------------
@@ -207,8 +203,8 @@ void MakeDressUpPanel(Scene& scene, GameObject* canvas, MainMenu& menu, MenuNavi
                                    Vector2(240, 260), "", "", Color::white());
             const int price = (*s.prices)[static_cast<std::size_t>(i)];
             auto label = [&](GameObject* parent) {
-                Label(Placed(scene, "Name", parent, Vector2(0.5f, 1), Vector2(0, -20), Vector2(220, 120)),
-                      std::string(s.label) + " " + std::to_string(i + 1), 32, TextAnchor::MiddleCenter, kOnAccent, true);
+                Label(Placed(scene, "Name", parent, Vector2(0.5f, 1), Vector2(0, -10), Vector2(220, 60)),
+                      std::string(s.label) + " " + std::to_string(i + 1), 30, TextAnchor::MiddleCenter, kOnAccent, true);
             };
             auto badge = [&](GameObject* parent) {
                 GameObject* lock = Placed(scene, "Lock", parent, Vector2(0.5f, 0), Vector2(0, 16), Vector2(210, 60));
@@ -223,6 +219,9 @@ void MakeDressUpPanel(Scene& scene, GameObject* canvas, MainMenu& menu, MenuNavi
                 badge(b->gameObject());
                 label(b->gameObject());
             }
+            // A swatch of the item, after the label and the badge so their places stay put.
+            Paint(Placed(scene, "Swatch", b->gameObject(), Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(90, 90)),
+                  ItemColour(s.name, i), "circle", false);
             auto select = s.select;
             b->onClick.AddListener([m, select, i] {
                 if (MainMenu* mm = m.Get()) {
@@ -399,11 +398,11 @@ void MakeSpinPanel(Scene& scene, GameObject* canvas, MainMenu& menu, MenuNavigat
         view->markers.push_back(marker->GetComponent<RectTransform>());
     }
     Paint(Placed(scene, "Hub", face, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(120, 120)), kAccent, "circle", false);
-    // The pointer over the top of the wheel, where the arrow's trigger reads the prize.
-    GameObject* pointer = Placed(scene, "Pointer", face, Vector2(0.5f, 1), Vector2(0, 60), Vector2(90, 90));
-    Paint(pointer, Color(0.85f, 0.15f, 0.15f, 1), "arrow_up", false);
-    Transform* pointerT = pointer->transform();
-    (void)pointerT;
+    // A pin over the top of the wheel, where the arrow's trigger reads the prize.
+    GameObject* pin = Placed(scene, "Pointer", face, Vector2(0.5f, 1), Vector2(0, 75), Vector2(30, 100));
+    Paint(pin, Color(0.85f, 0.15f, 0.15f, 1), "rounded", false)->cornerRadius = 14;
+    Paint(Placed(scene, "PointerHead", pin, Vector2(0.5f, 1), Vector2(0, 30), Vector2(70, 70)), Color(0.85f, 0.15f, 0.15f, 1),
+          "circle", false);
 
     auto* spinSound = wheelBody->AddComponent<AudioSource>();
     spinSound->clip = menu::WheelTicks();
@@ -415,20 +414,22 @@ void MakeSpinPanel(Scene& scene, GameObject* canvas, MainMenu& menu, MenuNavigat
     chime->playOnAwake = false;
     wheel->congrateSound = chime;
 
+    // The right column, top to bottom: the spin count, the countdown, the spin (or the offer of
+    // one), the cash offer.
     const float rightX = 380;
-    wheel->spinAmounText = CardText(scene, card, "SpinCount", Vector2(rightX, 240), Vector2(600, 80), "0", 48, kAccent);
     CardText(scene, card, "SpinCountCaption", Vector2(rightX, 300), Vector2(600, 50), "SPINS", 30);
-    wheel->coinsText = CardText(scene, card, "WheelCash", Vector2(rightX, 160), Vector2(600, 60), "", 36, kPrice);
-    GameObject* timeMain = Placed(scene, "TimeMainText", card, Vector2(0.5f, 0.5f), Vector2(rightX, 60), Vector2(600, 110));
+    wheel->spinAmounText = CardText(scene, card, "SpinCount", Vector2(rightX, 235), Vector2(600, 80), "0", 64, kAccent);
+    wheel->coinsText = menu.coinsText;
+    GameObject* timeMain = Placed(scene, "TimeMainText", card, Vector2(0.5f, 0.5f), Vector2(rightX, 95), Vector2(600, 120));
     Label(Placed(scene, "NextSpinCaption", timeMain, Vector2(0.5f, 1), Vector2(0, 0), Vector2(600, 44)), "NEXT FREE SPIN IN",
           28, TextAnchor::MiddleCenter, Color(1, 1, 1, 0.8f));
-    wheel->timeLeft = Label(Placed(scene, "TimeLeft", timeMain, Vector2(0.5f, 0), Vector2(0, 0), Vector2(600, 64)), "", 48,
+    wheel->timeLeft = Label(Placed(scene, "TimeLeft", timeMain, Vector2(0.5f, 0), Vector2(0, 0), Vector2(600, 70)), "", 52,
                             TextAnchor::MiddleCenter, Color::white(), true);
     timeMain->SetActive(false);
     wheel->timeMainText = timeMain;
 
     Ref<SpinWheel> w(wheel);
-    Button* spinButton = MenuButton(scene, "SpinWheelButton", card, Vector2(0.5f, 0.5f), Vector2(rightX, -110),
+    Button* spinButton = MenuButton(scene, "SpinWheelButton", card, Vector2(0.5f, 0.5f), Vector2(rightX, -90),
                                     Vector2(440, 140), "SPIN", menu, [w] { if (SpinWheel* s = w.Get()) s->SpinWheelClick(); }, 60);
     spinButton->gameObject()->SetActive(false);
     wheel->spinButton = spinButton;
@@ -436,7 +437,7 @@ void MakeSpinPanel(Scene& scene, GameObject* canvas, MainMenu& menu, MenuNavigat
                                "FREE CASH (AD)", menu, [m] { if (MainMenu* mm = m.Get()) mm->WatchAdToGetCoins(); }, 32);
     wheel->getCoinsButton = coins->gameObject();
 
-    GameObject* other = Placed(scene, "NoSpinsLeft", card, Vector2(0.5f, 0.5f), Vector2(rightX, -110), Vector2(560, 160));
+    GameObject* other = Placed(scene, "NoSpinsLeft", card, Vector2(0.5f, 0.5f), Vector2(rightX, -90), Vector2(560, 180));
     Paint(other, kCard, "rounded", false);
     Label(Placed(scene, "NoSpinsText", other, Vector2(0.5f, 1), Vector2(0, -6), Vector2(540, 50)), "No spins left", 32,
           TextAnchor::MiddleCenter, Color::white(), true);
@@ -454,7 +455,6 @@ void MakeSpinPanel(Scene& scene, GameObject* canvas, MainMenu& menu, MenuNavigat
     Button* ok = MenuButton(scene, "SpinCongratsOk", prizeCard, Vector2(0.5f, 0), Vector2(170, 40), Vector2(320, 110), "OK",
                             menu, [p = Ref<GameObject>(prize)] { if (GameObject* o = p.Get()) o->SetActive(false); });
     nav.screens.push_back({Ref<GameObject>(prize), Ref<Button>(ok)});
-    (void)SetText;
 }
 
 }  // namespace torvan::menuscene

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/math/Color.h"
 #include "engine/ui/Button.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuConfig.h"
@@ -24,6 +25,10 @@ GameObject* Modal(Scene& scene, GameObject* canvas, const char* name, const char
 /// navigator (Escape presses it).
 Button* CloseButton(Scene& scene, GameObject* card, GameObject* layer, MainMenu& menu, MenuNavigator& nav,
                     std::function<void()> alsoOnClose = {});
+
+/// The main colour of dress-up item `index` (0..3) of a category ("Hair", "Cloth", "Eyes",
+/// "Diper"), for the shop's swatches.
+Color ItemColour(const std::string& category, int index);
 
 /// The dressed-up character: `Baby`, with every dress-up item, its cry and its tap.
 GameObject* MakeCharacter(Scene& scene, GameObject* parent, MainMenu& menu);

@@ -379,3 +379,43 @@ TEST_F(ScreenshotTest, WithoutADisplayAScreenshotRunSaysWhyAndFails) {
 }
 
 }  // namespace
+
+// The main menu with nothing over it: the dressed character on the left, the buttons on the right.
+TEST_F(ScreenshotTest, TheMenuShowsTheDressedCharacterBesideItsButtons) {
+    const std::string shot = dir + "/menu.png";
+    RunResult r = RunWindowed("--scene menu --stage menu --frames 40 --clock 2026-12-24T14:00:00 --screenshot " + shot +
+                              " --size 640x360 --data-dir " + dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    Image image;
+    ASSERT_TRUE(image.Load(shot)) << r.out;
+    SCOPED_TRACE("picture kept at " + shot);
+    const auto skin = [](const unsigned char* p) { return p[0] > 230 && p[1] > 190 && p[1] < 225 && p[2] > 150 && p[2] < 195; };
+    EXPECT_GT(image.Share(0.19, 0.29, 0.27, 0.33, skin), 0.6) << "no face";
+    // The first outfit: a red shirt under the face and a white diaper below it.
+    const auto red = [](const unsigned char* p) { return p[0] > 200 && p[1] < 110 && p[2] < 110; };
+    EXPECT_GT(image.Share(0.17, 0.55, 0.29, 0.62, red), 0.5) << "no shirt";
+    const auto orange = [](const unsigned char* p) { return p[0] > 200 && p[1] > 120 && p[1] < 200 && p[2] < 90; };
+    EXPECT_GT(image.Share(0.70, 0.32, 0.95, 0.38, orange), 0.5) << "no Continue button on the right";
+    EXPECT_GT(image.SharpEdges(0.70, 0.18, 0.95, 0.26, 40), 10) << "no label on the Play button";
+    const Rgb sky = image.Mean(0.45, 0.4, 0.6, 0.6);
+    EXPECT_GT(sky.b, sky.r + 40) << "no sky behind";
+}
+
+// The spin wheel open with a free spin: the prize discs round the wheel and the Spin button.
+TEST_F(ScreenshotTest, TheSpinWheelShowsItsPrizesAndTheSpinButton) {
+    const std::string shot = dir + "/wheel.png";
+    RunResult r = RunWindowed("--scene menu --stage wheel --frames 40 --clock 2026-12-24T14:00:00 --screenshot " + shot +
+                              " --size 640x360 --data-dir " + dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    Image image;
+    ASSERT_TRUE(image.Load(shot)) << r.out;
+    SCOPED_TRACE("picture kept at " + shot);
+    // Segment 0 under the pin at the top of the wheel, red; the cream face around the hub.
+    const auto red = [](const unsigned char* p) { return p[0] > 200 && p[1] < 110 && p[2] < 110; };
+    EXPECT_GT(image.Share(0.27, 0.34, 0.31, 0.37, red), 0.5) << "no prize under the pin";
+    const auto cream = [](const unsigned char* p) { return p[0] > 230 && p[1] > 215 && p[2] > 160 && p[2] < 215; };
+    EXPECT_GT(image.Share(0.22, 0.45, 0.25, 0.55, cream), 0.5) << "no wheel face";
+    const auto orange = [](const unsigned char* p) { return p[0] > 200 && p[1] > 120 && p[1] < 200 && p[2] < 90; };
+    EXPECT_GT(image.Share(0.6, 0.535, 0.8, 0.555, orange), 0.8) << "no Spin button";
+    EXPECT_GT(image.SharpEdges(0.63, 0.27, 0.77, 0.33, 40), 4) << "no spin count";
+}

@@ -1,0 +1,150 @@
+#include "game/scenes/AutopilotMenu.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+#include "game/menu/MainMenu.h"
+#include "game/menu/SpinWheel.h"
+#include "game/profile/GameData.h"
+#include "game/scenes/AutopilotShared.h"
+
+namespace torvan {
+namespace {
+
+// Lives for the app run, so the trip's summary can still tell what happened in the menu.
+struct MenuAutopilotRecord final : EngineSystem {
+    explicit MenuAutopilotRecord(Engine&) {}
+    bool ran = false;
+    bool claimed = false;
+    std::optional<int> prize;
+    std::optional<int> cashAfterMenu;
+};
+
+MenuAutopilotRecord& Record() { return Engine::Current()->System<MenuAutopilotRecord>(); }
+
+GameObject* Shown(const char* name) {
+    GameObject* o = GameObject::Find(name);
+    return o && o->activeInHierarchy() ? o : nullptr;
+}
+
+// A number as the screen shows it; nothing when the text is not one.
+std::optional<int> ShownNumber(const Text* text) {
+    if (!text) return std::nullopt;
+    try {
+        std::size_t used = 0;
+        const int value = std::stoi(text->text, &used);
+        if (used == text->text.size()) return value;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+// A player's pause between taps: the screen has settled and the next panel is up.
+constexpr float kBeat = 0.6f;
+
+}  // namespace
+
+void AddMenuAutopilot(Scene& scene) { scene.CreateGameObject("MenuAutopilot")->AddComponent<MenuAutopilot>(); }
+
+nlohmann::json MenuAutopilotReport() {
+    Engine* engine = Engine::Current();
+    if (!engine) return nullptr;
+    const MenuAutopilotRecord& r = Record();
+    if (!r.ran) return nullptr;
+    return {{"daily_reward_claimed", r.claimed},
+            {"spin_prize", r.prize ? nlohmann::json(*r.prize) : nlohmann::json()},
+            {"cash_after_menu", r.cashAfterMenu ? nlohmann::json(*r.cashAfterMenu) : nlohmann::json()}};
+}
+
+bool MenuAutopilot::TapNamed(const char* name) {
+    GameObject* button = Shown(name);
+    if (!button) return false;
+    const auto* b = button->GetComponent<Button>();
+    const auto* rt = button->GetComponent<RectTransform>();
+    const Canvas* canvas = rt ? rt->canvas() : nullptr;
+    if (!b || !b->IsInteractable() || !canvas) return false;
+    const Vector2 at = canvas->CanvasToScreen(rt->WorldRect().center());
+    UISystem& ui = UISystem::Get();
+    const GameObject* hit = ui.Raycast(at);
+    if (!hit || !hit->transform()->IsChildOf(button->transform())) return false;  // something covers it
+    ui.PointerDown(autopilot::kBotPointer, at);
+    ui.PointerUp(autopilot::kBotPointer, at);
+    return true;
+}
+
+void MenuAutopilot::Update() {
+    const float now = Time::unscaledTime();
+    if (now < nextAt_) return;
+    nextAt_ = now + kBeat;
+    // The privacy screen of the start-up scene, once the slideshow has handed over to it.
+    if (TapNamed("ConsentContinue")) return;
+    if (MainMenu::instance.Get()) RunMenu();
+}
+
+void MenuAutopilot::RunMenu() {
+    MenuAutopilotRecord& record = Record();
+    record.ran = true;
+    MainMenu& menu = *MainMenu::instance.Get();
+    switch (step_) {
+        case Step::Waiting:
+            step_ = Step::Reward;
+            break;
+        case Step::Reward:
+            if (Shown("DailyReward")) {
+                if (TapNamed("ClaimButton")) record.claimed = true;
+                step_ = Step::RewardDone;
+            } else {
+                step_ = Step::Wheel;
+            }
+            break;
+        case Step::RewardDone:
+            // The congratulations first, then the panel itself if it is still up.
+            if (TapNamed("CongratsOk")) break;
+            if (TapNamed("DailyRewardClose")) break;
+            step_ = Step::Wheel;
+            break;
+        case Step::Wheel:
+            if (!Shown("SpinWheelPanel")) {
+                if (!TapNamed("SpinButton") && ++tries_ > 5) step_ = Step::Levels;
+                break;
+            }
+            tries_ = 0;
+            step_ = TapNamed("SpinWheelButton") ? Step::Spinning : Step::WheelDone;
+            break;
+        case Step::Spinning:
+            if (GameObject* won = Shown("SpinCongrats")) {
+                if (SpinWheel* wheel = menu.spinWheel.Get()) record.prize = ShownNumber(wheel->congrateMsg.Get());
+                TapNamed("SpinCongratsOk");
+                (void)won;
+                step_ = Step::WheelDone;
+            } else if (++tries_ > 60) {
+                step_ = Step::WheelDone;  // the wheel never stopped: go on without its prize
+            }
+            break;
+        case Step::WheelDone:
+            if (TapNamed("SpinWheelPanelClose")) break;
+            tries_ = 0;
+            step_ = Step::Levels;
+            break;
+        case Step::Levels:
+            if (!Shown("LevelSelection")) {
+                if (!TapNamed("PlayButton") && ++tries_ > 5) step_ = Step::Leaving;
+                break;
+            }
+            if (!Shown("Levels")) {
+                TapNamed("Chapter1Button");
+                break;
+            }
+            record.cashAfterMenu = ShownNumber(menu.coinsText.Get());
+            if (TapNamed("StartButton")) step_ = Step::Leaving;
+            break;
+        case Step::Leaving: break;
+    }
+}
+
+}  // namespace torvan

@@ -1,0 +1,34 @@
+#pragma once
+// The autopilot before the trip: it waits out the start-up loader, passes the privacy screen,
+// claims the day's reward, spins the wheel when a spin is free and presses play, all by tapping
+// what is on screen. The trip's own bot takes over in the trip.
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Scene.h"
+
+namespace torvan {
+
+class MenuAutopilot : public Component {
+public:
+    enum class Step { Waiting, Reward, RewardDone, Wheel, Spinning, WheelDone, Levels, Leaving };
+
+    void Update() override;
+    Step step() const { return step_; }
+
+private:
+    bool TapNamed(const char* name);
+    void RunMenu();
+    Step step_ = Step::Waiting;
+    float nextAt_ = 0;
+    int tries_ = 0;
+};
+
+/// Puts the menu bot into a scene (the start-up scene or the menu).
+void AddMenuAutopilot(Scene& scene);
+/// What the bot did in the menu during this run, for the run's summary: whether it claimed the
+/// daily reward, the spin's prize (null when there was no spin) and the cash it took into the
+/// trip; null when no menu bot ran.
+nlohmann::json MenuAutopilotReport();
+
+}  // namespace torvan

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/e2e/RunTorvan.h"
+
+namespace {
+
+// One stored preference as (type, text of the value); nothing when the key is absent.
+std::optional<std::pair<std::string, std::string>> Stored(const std::string& dataDir, const char* key) {
+    sqlite3* db = nullptr;
+    std::optional<std::pair<std::string, std::string>> out;
+    if (sqlite3_open_v2((dataDir + "/prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT type, CAST(value AS TEXT) FROM prefs WHERE key = ?", -1, &st, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                out.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                            reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+nlohmann::json RunGame(const std::string& args) {
+    RunResult r = Torvan(args, false);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    nlohmann::json summary = nlohmann::json::parse(r.lastLine, nullptr, false);
+    EXPECT_TRUE(summary.is_object()) << r.lastLine;
+    return summary;
+}
+
+// A fresh install played by the bot from the first screen: the loader, the privacy screen, the
+// menu's daily reward and free spin, then the trip. The next day's start is the next reward day.
+TEST(MenuAutopilotTest, AFreshProfileGoesFromStartUpThroughTheMenuIntoTheTripAndTheNextDayMovesOn) {
+    char tmpl[] = "/tmp/torvan-menu-bot-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const nlohmann::json first =
+        RunGame("--headless --autopilot --seconds 600 --clock 2026-12-24T14:00:00 --data-dir " + dir);
+    EXPECT_EQ(first.value("scene", ""), "StartUp");
+    ASSERT_TRUE(first.contains("game") && first["game"].contains("menu")) << first.dump();
+    const nlohmann::json& menu = first["game"]["menu"];
+    EXPECT_TRUE(menu["daily_reward_claimed"].get<bool>());
+    ASSERT_TRUE(menu["spin_prize"].is_number()) << "a first opening at 14:00 has a free spin";
+    const int prize = menu["spin_prize"].get<int>();
+    EXPECT_GT(prize, 0);
+    // 500 to start with, the first day's 100 and the wheel's prize.
+    EXPECT_EQ(menu["cash_after_menu"].get<int>(), 500 + 100 + prize);
+    EXPECT_TRUE(first["game"].contains("autopilot")) << "the trip's bot drove on: " << first.dump();
+
+    EXPECT_EQ(Stored(dir, "Start"), std::make_pair(std::string("int"), std::string("1")));
+    const auto volume = Stored(dir, "Volume");
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(volume->first, "float");
+    EXPECT_DOUBLE_EQ(std::stod(volume->second), 1.0);
+    EXPECT_EQ(Stored(dir, "Claim"), std::make_pair(std::string("int"), std::string("1")));
+    EXPECT_EQ(Stored(dir, "RewardDay"), std::make_pair(std::string("string"), std::string("Thursday")));
+
+    // The next day: a short run is enough to reach the menu's claim.
+    const nlohmann::json second = RunGame("--headless --autopilot --seconds 60 --clock 2026-12-25T14:00:00 --data-dir " + dir);
+    ASSERT_TRUE(second.contains("game") && second["game"].contains("menu")) << second.dump();
+    EXPECT_TRUE(second["game"]["menu"]["daily_reward_claimed"].get<bool>());
+    EXPECT_EQ(Stored(dir, "Day"), std::make_pair(std::string("int"), std::string("1")));
+    EXPECT_EQ(Stored(dir, "RewardDay"), std::make_pair(std::string("string"), std::string("Friday")));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
