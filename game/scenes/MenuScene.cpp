@@ -7,6 +7,10 @@
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/Canvas.h"
+#include "engine/platform/SystemInfo.h"
+#include "game/frontend/LanguageHelper.h"
+#include "game/frontend/LoadingSync.h"
+#include "game/frontend/Settings.h"
 #include "game/hud/AutoHide.h"
 #include "game/menu/MenuAds.h"
 #include "game/menu/MenuConfig.h"
@@ -15,7 +19,9 @@
 #include "game/menu/RewardSystem.h"
 #include "game/menu/SpinWheel.h"
 #include "game/scenes/AutopilotMenu.h"
+#include "game/scenes/LoadingScreen.h"
 #include "game/scenes/MenuSceneParts.h"
+#include "game/scenes/SettingsPanel.h"
 #include "game/scenes/SceneBuilding.h"
 #include "game/scenes/TripHudParts.h"
 
@@ -178,18 +184,19 @@ void MakeMainScreen(Scene& scene, GameObject* canvas, MainMenu& menu, MenuNaviga
         y -= 112;
     }
 
-    GameObject* row = Placed(scene, "LinkButtons", main, Vector2(0.5f, 0), Vector2(0, 30), Vector2(1500, 80));
+    GameObject* row = Placed(scene, "LinkButtons", main, Vector2(0.5f, 0), Vector2(0, 30), Vector2(1560, 80));
     const Entry links[] = {
         {"MiniGamesButton", "MINI GAMES", {}},
         {"RateUsButton", "RATE US", [m] { if (MainMenu* mm = m.Get()) mm->RateUs(); }},
         {"MoreGamesButton", "MORE GAMES", [m] { if (MainMenu* mm = m.Get()) mm->MoreGames(); }},
         {"PrivacyButton", "PRIVACY", [m] { if (MainMenu* mm = m.Get()) mm->PrivacyPolicy(); }},
+        {"SettingsButton", "SETTINGS", {}},
         {"ExitButton", "EXIT", {}},
     };
-    float x = -600;
+    float x = -650;
     for (const Entry& e : links) {
-        MenuButton(scene, e.name, row, Vector2(0.5f, 0.5f), Vector2(x, 0), Vector2(280, 80), e.label, menu, e.run, 30);
-        x += 300;
+        MenuButton(scene, e.name, row, Vector2(0.5f, 0.5f), Vector2(x, 0), Vector2(250, 80), e.label, menu, e.run, 28);
+        x += 260;
     }
     (void)canvas;
 }
@@ -240,12 +247,19 @@ void MakeSmallPanels(Scene& scene, GameObject* canvas, MainMenu& menu, MenuNavig
         nav.screens.front().back = exitButton;
     }
 
-    GameObject* loading = Stretched(scene, "Loading", canvas);
-    Paint(loading, Color(0.05f, 0.06f, 0.08f, 0.96f));
-    Label(Placed(scene, "LoadingText", loading, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(900, 120)), "LOADING...",
-          64, TextAnchor::MiddleCenter, kAccent, true);
-    loading->SetActive(false);
+    LoadingSync* loader = BuildLoadingScreen(scene, canvas, kTripScene);
+    GameObject* loading = loader->gameObject();
     menu.loading = loading;
+    menu.sceneLoader = loader;
+
+    GameObject* settings = BuildSettingsPanel(scene, canvas);
+    if (Transform* b = canvas->transform()->Find("MainScreen/LinkButtons/SettingsButton"))
+        b->gameObject()->GetComponent<Button>()->onClick.AddListener([g = Ref<GameObject>(settings)] {
+            if (GameObject* o = g.Get()) o->SetActive(true);
+        });
+    Button* settingsClose = nullptr;
+    if (Transform* c = settings->transform()->Find("SettingsClose")) settingsClose = c->gameObject()->GetComponent<Button>();
+    nav.screens.push_back({Ref<GameObject>(settings), Ref<Button>(settingsClose)});
     // Nothing under the loading screen takes keys: it ends in a scene change.
     nav.screens.push_back({Ref<GameObject>(loading), nullptr});
 
@@ -268,6 +282,35 @@ public:
     }
 };
 
+GameObject* FindDeep(GameObject* root, const std::string& name) {
+    if (root->name == name) return root;
+    for (int i = 0; i < root->transform()->childCount(); ++i)
+        if (GameObject* found = FindDeep(root->transform()->GetChild(i)->gameObject(), name)) return found;
+    return nullptr;
+}
+
+// The menu's words in the player's language, from the game's table of texts.
+void TranslateMenu(GameObject* canvas) {
+    const std::pair<const char*, const char*> labels[] = {
+        {"PlayButtonLabel", "Play"},          {"ContinueButtonLabel", "Continue"},
+        {"RewardButtonLabel", "Daily Reward"}, {"SpinButtonLabel", "Spin Wheel"},
+        {"RateUsButtonLabel", "Rate Us"},     {"MoreGamesButtonLabel", "More Games"},
+        {"PrivacyButtonLabel", "Privacy Policy"}, {"SettingsButtonLabel", "Settings"},
+        {"ExitButtonLabel", "Exit"},          {"ExitYesLabel", "Yes"},
+        {"ExitNoLabel", "No"},                {"ClaimButtonLabel", "Claim"},
+        {"SpinWheelButtonLabel", "Spin"},     {"HairTabLabel", "Hair"},
+        {"ClothTabLabel", "Cloth"},           {"EyesTabLabel", "Eyes"},
+        {"DiperTabLabel", "Diaper"},          {"BuyHairLabel", "Buy"},
+        {"BuyClothLabel", "Buy"},             {"BuyEyesLabel", "Buy"},
+        {"BuyDiperLabel", "Buy"},             {"UnlockByAdLabel", "Watch Ad"},
+        {"NotEnoughLevelAdLabel", "Watch Ad"}, {"ComingSoonTitle", "Coming Soon"},
+        {"DailyRewardTitle", "Daily Reward"}, {"SpinWheelPanelTitle", "Spin Wheel"},
+        {"LockedLevelTitle", "Locked"},       {"LevelSelectionTitle", "Levels"},
+    };
+    for (const auto& [name, key] : labels)
+        if (GameObject* label = FindDeep(canvas, name)) Translate(label, key);
+}
+
 }  // namespace
 
 void BuildMenuScene(Scene& scene, const GameOptions& options) {
@@ -282,6 +325,8 @@ void BuildMenuScene(Scene& scene, const GameOptions& options) {
     menu->packageName = config.packageName;
     menu->developerPageAddress = config.developerPageAddress;
     menu->privacyPolicyAddress = config.privacyPolicyAddress;
+    menu->chooseFirstStartQuality = [] { ChooseFirstStartQuality(SystemInfo::systemMemorySize()); };
+    menu->applyStoredQuality = [] { ApplyStoredQuality(); };
     auto* click = controller->AddComponent<AudioSource>();
     click->clip = SynthClips::Click();
     click->playOnAwake = false;
@@ -304,6 +349,7 @@ void BuildMenuScene(Scene& scene, const GameOptions& options) {
     frame->outlineWidth = 6;
     ring->SetActive(false);
     nav->focusRing = ring;
+    TranslateMenu(canvas);
 
     if (options.stage == "menu" || options.stage == "wheel")
         scene.CreateGameObject("MenuStage")->AddComponent<MenuStage>()->openWheel = options.stage == "wheel";

@@ -62,6 +62,9 @@ TEST(MenuAutopilotTest, AFreshProfileGoesFromStartUpThroughTheMenuIntoTheTripAnd
     ASSERT_TRUE(volume);
     EXPECT_EQ(volume->first, "float");
     EXPECT_DOUBLE_EQ(std::stod(volume->second), 1.0);
+    const auto quality = Stored(dir, "Quality");
+    ASSERT_TRUE(quality);
+    EXPECT_TRUE(quality->second == "Low" || quality->second == "Medium" || quality->second == "High") << quality->second;
     EXPECT_EQ(Stored(dir, "Claim"), std::make_pair(std::string("int"), std::string("1")));
     EXPECT_EQ(Stored(dir, "RewardDay"), std::make_pair(std::string("string"), std::string("Thursday")));
 

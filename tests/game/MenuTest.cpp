@@ -21,6 +21,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/Text.h"
+#include "game/frontend/LanguageHelper.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuNavigator.h"
 #include "game/menu/MenuPlayer.h"
@@ -29,6 +31,7 @@
 #include "game/menu/SpinArrow.h"
 #include "game/menu/SpinWheel.h"
 #include "game/profile/GameData.h"
+#include "game/scenes/GameScenes.h"
 #include "game/scenes/MenuScene.h"
 
 using namespace torvan;
@@ -88,6 +91,8 @@ TEST(MenuStartTest, TheFirstStartOpensTheDailyRewardAndStoresTheDefaultsButNotDi
     for (const char* key : {"Hair0", "Cloth0", "Eyes0", "Chapter1Level0", "Chapter2Level0"})
         EXPECT_EQ(PlayerPrefs::GetString(key), "Unlocked") << key;
     EXPECT_EQ(PlayerPrefs::GetString("Diper0"), "");
+    const std::string quality = PlayerPrefs::GetString("Quality");
+    EXPECT_TRUE(quality == "Low" || quality == "Medium" || quality == "High") << "'" << quality << "'";
     // The first start's reward day has no weekday yet: nothing but a claim or a later start writes it.
     EXPECT_EQ(PlayerPrefs::GetString("RewardDay"), "");
     EXPECT_EQ(MainMenu::GameMode, 0);
@@ -163,6 +168,21 @@ TEST(MenuStartTest, ClaimingPaysTheDaysAmountOnceAndTheDoublingPaysItAgain) {
     EXPECT_EQ(GameData::Instance()->Cash(), before + 2 * amount);
     EXPECT_EQ(rewards.congratesText->text, std::to_string(2 * amount));
     EXPECT_EQ(start.menu->coinsText->text, std::to_string(before + 2 * amount));
+}
+
+TEST(MenuStartTest, TheMenusWordsFollowTheStoredLanguage) {
+    Engine engine;
+    engine.System<LocalClock>().Set(At("2026-12-24T14:00:00"));
+    engine.CreateScene("Menu", [](Scene& s) { BuildMenuScene(s); });
+    engine.Frame();
+    auto label = [] { return GameObject::Find("PlayButtonLabel")->GetComponent<Text>()->text; };
+    EXPECT_EQ(label(), "PLAY") << "no language stored: the scene's own text";
+    SetLanguage("Spanish");
+    const std::string spanish = label();
+    EXPECT_FALSE(spanish.empty());
+    EXPECT_NE(spanish, "PLAY");
+    SetLanguage("Japanese");
+    EXPECT_NE(label(), spanish);
 }
 
 // --- Levels ---------------------------------------------------------------------------------
@@ -243,6 +263,44 @@ TEST(MenuLevelsTest, PlayAgainStoresLevelZeroUnderChapterOneEvenInChapterTwoAndL
     EXPECT_EQ(PlayerPrefs::GetInt("Chapter2Level"), 2);
     EXPECT_TRUE(menu.loading->activeSelf());
     EXPECT_TRUE(menu.leaving());
+    ASSERT_TRUE(menu.sceneLoader.Get());
+    EXPECT_FALSE(menu.sceneLoader->enabled());
+    start.engine.Simulate(2.4);
+    EXPECT_FALSE(menu.sceneLoader->enabled()) << "the loading screen shows for 2.5 s first";
+    start.engine.Simulate(0.2);
+    EXPECT_TRUE(menu.sceneLoader->enabled()) << "then its loader takes the game to the trip";
+}
+
+TEST(MenuLevelsTest, BalloonModesStoreTheirNameAndReloadTheMenuAfterTheLoadingScreen) {
+    struct Case {
+        void (MainMenu::*mode)();
+        const char* stored;
+    } cases[] = {{&MainMenu::PlayBalloon123, "123"},
+                 {&MainMenu::PlayBalloonABC, "ABC"},
+                 {&MainMenu::PlayBalloonChallenge, "Challeng"},
+                 {&MainMenu::PlayBalloonFree, "Free"},
+                 {&MainMenu::PlayBalloonArcher, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Engine engine;
+        engine.System<LocalClock>().Set(At("2026-12-24T14:00:00"));
+        AddGameScenes(engine, GameOptions{});
+        engine.LoadScene(1);
+        engine.RunFrames(2);
+        MainMenu* first = MainMenu::instance.Get();
+        ASSERT_NE(first, nullptr);
+        const Ref<MainMenu> firstMenu(first);
+        (first->*c.mode)();
+        EXPECT_EQ(PlayerPrefs::GetString("Balloon"), c.stored);
+        EXPECT_TRUE(first->loading->activeSelf());
+        engine.Simulate(2.4);
+        EXPECT_TRUE(firstMenu.Get()) << "the loading screen shows for 2.5 s";
+        engine.Simulate(0.3);
+        engine.RunFrames(2);
+        ASSERT_NE(MainMenu::instance.Get(), nullptr);
+        EXPECT_FALSE(firstMenu.Get()) << "a fresh menu in place of the first";
+        EXPECT_EQ(engine.activeScene().name(), "Menu");
+    }
 }
 
 // --- Dress-up ---------------------------------------------------------------------------------
