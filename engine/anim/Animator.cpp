@@ -391,6 +391,7 @@ void Animator::RunIK() {
     bool anyPass = false;
     for (auto& l : layers) anyPass = anyPass || l.ikPass;
     if (!anyPass || !gameObject()) return;
+    if (cullIKBy && !cullIKBy->isVisible()) return;
     ResetGoals();
 
     // Handlers may add or remove components while they run; hold them by reference.

@@ -13,6 +13,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace torvan {
 
@@ -38,6 +39,10 @@ public:
     std::vector<AnimatorControllerLayer> layers;  ///< layer 0 is "Base Layer"
     float speed = 1;
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
+    /// With a renderer given, the IK pass (handlers and solve) runs only while that renderer is
+    /// visible: feet nobody sees needn't be planted, and a headless run sees nothing. The state
+    /// machine runs either way.
+    Ref<MeshRenderer> cullIKBy;
 
     /// Returns the new layer's index.
     int AddLayer(const std::string& name);

@@ -37,12 +37,10 @@ void AnimalAI::OnEnable() {
     attackTimer = 0;
     currentHealth = Health;
     blockedTime_ = 0;
-    resting_ = false;
     const Vector3 p = transform()->localPosition();
     waypoint[0] = Vector3(p.x, p.y, p.z + walkSpeed);
     waypoint[1] = Vector3(p.x + Random::Range(-OFFSET_X, OFFSET_X), p.y, p.z + walkSpeed + OFFSET_Z);
     waypoint[2] = Vector3(p.x + Random::Range(-OFFSET_X, OFFSET_X), p.y, p.z - OFFSET_Z);
-    if (Animator* anim = animator_.Get()) anim->SetEnabled(true);
 }
 
 void AnimalAI::Start() {
@@ -61,12 +59,6 @@ void AnimalAI::FixedUpdate() {
     if (!target) playerHealth_ = nullptr;
     normalAttackDistance = walking ? attackDistance : 2 * attackDistance;
 
-    if (AIState == EAIState::patrol || AIState == EAIState::idle) {
-        // With nobody to see it (no player in the scene) it walks on.
-        const float far = target ? Vector3::Distance(transform()->position(), target->transform()->position()) : 0;
-        Rest(far > restDistance);
-        if (resting_) return;
-    }
     switch (AIState) {
         case EAIState::idle:
             SetVelocity(Vector3::zero());
@@ -194,20 +186,6 @@ void AnimalAI::PlayAnimation(const char* name) {
     if (anim && !anim->GetCurrentAnimatorStateInfo(0).IsName(name)) anim->Play(name, 0);
 }
 
-void AnimalAI::Rest(bool rest) {
-    if (rest == resting_) return;
-    resting_ = rest;
-    if (Rigidbody* body = rigidbody_.Get()) {
-        if (rest) {
-            body->SetVelocity(Vector3::zero());
-            body->Sleep();
-        } else {
-            body->WakeUp();
-        }
-    }
-    if (Animator* anim = animator_.Get()) anim->SetEnabled(!rest);
-}
-
 void AnimalAI::SetHealth(float damage) {
     currentHealth -= damage;
     if (currentHealth <= 0) {
@@ -221,7 +199,6 @@ void AnimalAI::DieWithWeapon() { RestartDisable(true); }
 void AnimalAI::DieWithCar() { RestartDisable(false); }
 
 void AnimalAI::RestartDisable(bool dropMeat) {
-    Rest(false);
     if (disableRoutine_) StopCoroutine(disableRoutine_);
     disableRoutine_ = StartCoroutine(DisableRoutine(dropMeat));
 }

@@ -56,17 +56,11 @@ public:
     Vector3 move;
     bool isPingPong = false;
 
-    /// Beyond this distance from the player (or the car) a patrolling animal stands still and
-    /// its body sleeps: nobody sees it walk, and a road full of animals costs nothing far away.
-    float restDistance = 250;
-
     /// Weapon damage, already scaled by the body part hit.
     void SetHealth(float damage);
     void DieWithCar();
     void DieWithWeapon();
     void ChangeWaypointIndex();
-    /// Resting far from the player (see restDistance).
-    bool resting() const { return resting_; }
 
     void Awake() override;
     void OnEnable() override;
@@ -79,7 +73,6 @@ private:
     void Move(float speed);
     void PlayAnimation(const char* name);
     void SetVelocity(const Vector3& velocity);
-    void Rest(bool rest);
     void RestartDisable(bool dropMeat);
     Routine DisableRoutine(bool dropMeat);
 
@@ -91,7 +84,6 @@ private:
     Ref<PlayerHealth> playerHealth_;
     Coroutine disableRoutine_;
     std::optional<WaitForSeconds> waitAfterDie_;
-    bool resting_ = false;
     // A route blocked by something it can't push aside (a rock, the car, the player standing
     // in the way): after a while of barely moving the animal turns to its next waypoint.
     float blockedTime_ = 0;

@@ -13,6 +13,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "game/animals/AnimalAI.h"
 #include "game/animals/AnimalGait.h"
+#include "game/animals/AnimalRange.h"
 #include "game/animals/AnimalLayers.h"
 #include "game/animals/DamageAnimal.h"
 #include "game/animals/DamagePlayer.h"
@@ -94,12 +95,10 @@ WildlifeConfig LoadWildlifeConfig() {
     check(Resources::ReadNumber(j, file, "nearestToRoad", 12, 150, c.nearestToRoad, problem));
     check(Resources::ReadNumber(j, file, "farthestFromRoad", 12, 190, c.farthestFromRoad, problem));
     check(Resources::ReadNumber(j, file, "clearOfStart", 0, 1000, c.clearOfStart, problem));
-    float rest = c.deer.restDistance;
-    check(Resources::ReadNumber(j, file, "restDistance", 20, 5000, rest, problem));
+    check(Resources::ReadNumber(j, file, "wakeDistance", 20, 5000, c.wakeDistance, problem));
     if (c.farthestFromRoad < c.nearestToRoad) c.farthestFromRoad = c.nearestToRoad;
     if (auto it = j.find("deer"); it != j.end()) ReadSettings(*it, file, c.deer);
     if (auto it = j.find("boar"); it != j.end()) ReadSettings(*it, file, c.boar);
-    c.deer.restDistance = c.boar.restDistance = rest;
     return c;
 }
 
@@ -131,6 +130,8 @@ GameObject* MakeAnimal(Scene& scene, AnimalKind kind, const AnimalSettings& s, G
     SetLayer(root, animal_layers::Animal);
 
     auto* anim = LegRig(root, f, 2, 3);  // the hind legs; the forelegs have a rig of their own
+    auto* trunkDrawn = f.body->GetComponent<MeshRenderer>();
+    anim->cullIKBy = trunkDrawn;
     anim->AddState(0, AnimalAI::ANIM_IDLE, 1.5f);
     anim->AddState(0, AnimalAI::ANIM_WALK, 1);
     anim->AddState(0, AnimalAI::ANIM_RUN, 0.6f);
@@ -142,6 +143,7 @@ GameObject* MakeAnimal(Scene& scene, AnimalKind kind, const AnimalSettings& s, G
     GameObject* fore = Child(scene, root, "Forequarters", Vector3());
     fore->layer = animal_layers::Animal;
     auto* foreRig = LegRig(fore, f, 0, 1);
+    foreRig->cullIKBy = trunkDrawn;
     foreRig->AddState(0, AnimalAI::ANIM_IDLE);
     foreRig->layers[0].ikPass = true;
 
@@ -157,7 +159,6 @@ GameObject* MakeAnimal(Scene& scene, AnimalKind kind, const AnimalSettings& s, G
     ai->attackDistance = s.attackDistance;
     ai->Health = s.Health;
     ai->walkRotationSpeed = s.walkRotationSpeed;
-    ai->restDistance = s.restDistance;
     ai->meatTemplate = meatTemplate;
 
     if (boar && f.snout) {
@@ -200,6 +201,9 @@ std::vector<GameObject*> PlaceAnimals(Scene& scene, GameObject* patchRoot, GameO
     };
 
     auto* reset = patchRoot->GetComponent<ResetObjects>();
+    auto* range = patchRoot->GetComponent<AnimalRange>();
+    if (!range) range = patchRoot->AddComponent<AnimalRange>();
+    range->wakeDistance = config.wakeDistance;
     const float margin = kRouteBehind + 10;
     const float spacing = (kPatchLength - 2 * margin) / static_cast<float>(config.animalsPerPatch);
     for (int i = 0; i < config.animalsPerPatch; ++i) {
@@ -215,6 +219,7 @@ std::vector<GameObject*> PlaceAnimals(Scene& scene, GameObject* patchRoot, GameO
             animal->transform()->SetParent(patchRoot->transform(), false);
             animal->transform()->SetLocalPosition(Vector3(x, 0, z));
             if (reset) reset->objects.push_back(animal);
+            range->animals.emplace_back(animal->GetComponent<AnimalAI>());
             obstacles.push_back({x, z, 2});
             placed.push_back(animal);
             break;

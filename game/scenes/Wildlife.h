@@ -20,7 +20,6 @@ struct AnimalSettings {
     float walkRotationSpeed = 100;
     float biteDamage = 25;  ///< boars: before the body part's factor
     float biteDelay = 2;
-    float restDistance = 250;
 };
 
 /// The animals' tunable values, from assets/config/animals.json.
@@ -30,6 +29,7 @@ struct WildlifeConfig {
     float nearestToRoad = 16;      ///< metres from the road's middle to a route's middle, at least
     float farthestFromRoad = 45;   ///< and at most
     float clearOfStart = 80;       ///< no animal this near where the trip begins
+    float wakeDistance = 250;      ///< animals further than this from the player are out of play
     AnimalSettings deer{2.5f, 14};
     AnimalSettings boar{4, 9, 120};
 };
@@ -45,7 +45,8 @@ GameObject* MakeAnimal(Scene& scene, AnimalKind kind, const AnimalSettings& sett
 /// Stands animals along the road on `patchRoot` (a patch 3000 m long from its origin, the road
 /// down its middle), both sides in turn, their routes clear of the patch's props and of
 /// `keepClearOf` (world metres: where the player begins). They go on the patch's reset list,
-/// so a recycled patch brings its animals back alive. Returns them.
+/// so a recycled patch brings its animals back alive, and into its AnimalRange, which keeps
+/// the far ones out of play. Returns them.
 std::vector<GameObject*> PlaceAnimals(Scene& scene, GameObject* patchRoot, GameObject* meatTemplate,
                                       const Vector3& keepClearOf, const WildlifeConfig& config,
                                       RandomState& random);

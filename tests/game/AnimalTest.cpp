@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "game/animals/AnimalRange.h"
 #include "game/player/takeDamage.h"
 #include "game/trip/CarController.h"
 #include "game/trip/ObjectPool.h"
@@ -177,9 +178,16 @@ TEST_F(AnimalTest, TheCarKillsFromThirtyKilometresAnHourAndLeavesNoMeat) {
 }
 
 // Walking, the legs swing about the hip in diagonal pairs while the feet's IK keeps every hoof
-// on the ground; dying, the figure ends on its side.
+// on the ground; dying, the figure ends on its side. The feet are planted only while the animal
+// is seen, and headless nothing is, so the test plants them whether seen or not.
 TEST_F(AnimalTest, AWalkSwingsTheLegsWithTheHoovesOnTheGroundAndADeathLaysItDown) {
     AnimalAI* deer = Spawn(AnimalKind::Deer, player->transform()->position() + Vector3(40, -0.9f, 0));
+    const std::vector<Animator*> rigs = deer->gameObject()->GetComponentsInChildren<Animator>();
+    ASSERT_EQ(rigs.size(), 2u) << "hind legs and forelegs";
+    for (Animator* rig : rigs) {
+        ASSERT_TRUE(rig->cullIKBy) << "unseen, nothing to plant";
+        rig->cullIKBy = nullptr;
+    }
     Transform* figure = deer->transform()->Find("Figure");
     Transform* legs[4] = {figure->Find("LegFL"), figure->Find("LegFR"), figure->Find("LegBL"), figure->Find("LegBR")};
     engine.Simulate(2.6);  // the feet's IK fully in
@@ -208,6 +216,48 @@ TEST_F(AnimalTest, AWalkSwingsTheLegsWithTheHoovesOnTheGroundAndADeathLaysItDown
     deer->SetHealth(1000);
     engine.Simulate(1);
     EXPECT_GT(Vector3::Angle(figure->up(), Vector3::up()), 70) << "lying on its side";
+}
+
+// The road's animals far from the player are out of play and come back on the way in; one that
+// was killed stays dead however near the player comes.
+TEST_F(AnimalTest, FarAnimalsAreOutOfPlayUntilThePlayerComesNearAndTheDeadStayDead) {
+    std::vector<AnimalAI*> road;
+    AnimalRange* range = nullptr;
+    for (const char* patch : {"Patch2", "Patch1"}) {
+        GameObject* p = GameObject::Find(patch);
+        ASSERT_NE(p, nullptr) << patch;
+        range = p->GetComponent<AnimalRange>();
+        ASSERT_NE(range, nullptr) << patch;
+        for (const Ref<AnimalAI>& a : range->animals) road.push_back(a.Get());
+    }
+    ASSERT_GE(road.size(), 20u) << "animals along both patches";
+    engine.Simulate(1);
+    const Vector3 at = player->transform()->position();
+    for (AnimalAI* a : road) {
+        const float d = Vector3::Distance(a->transform()->position(), at);
+        if (d > range->wakeDistance + range->margin) {
+            EXPECT_FALSE(a->gameObject()->activeSelf()) << d;
+        } else if (d < range->wakeDistance) {
+            EXPECT_TRUE(a->gameObject()->activeSelf()) << d;
+        }
+    }
+
+    // Two far ones on this patch: one killed first (it dies where it rests), then the player walks up.
+    std::vector<AnimalAI*> far;
+    for (const Ref<AnimalAI>& a : range->animals)
+        if (a && !a->gameObject()->activeSelf() && far.size() < 2) far.push_back(a.Get());
+    ASSERT_EQ(far.size(), 2u);
+    far[1]->gameObject()->SetActive(true);
+    far[1]->SetHealth(1000);
+    engine.Simulate(2.5);
+    ASSERT_FALSE(far[1]->gameObject()->activeSelf()) << "dead and gone";
+    for (AnimalAI* a : far) {
+        player->transform()->SetPosition(a->transform()->position() + Vector3(20, 1, 0));
+        engine.Simulate(0.6);
+    }
+    EXPECT_TRUE(far[0]->gameObject()->activeSelf()) << "back in play near the player";
+    EXPECT_EQ(far[0]->AIState, EAIState::patrol);
+    EXPECT_FALSE(far[1]->gameObject()->activeSelf()) << "the dead stay dead";
 }
 
 }  // namespace
