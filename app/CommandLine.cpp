@@ -36,7 +36,7 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 const char* Usage() {
     return "usage: torvan [--headless] [--scene NAME] [--autopilot] [--no-consumption]\n"
            "              [--seconds N | --frames N] [--size WxH] [--screenshot FILE.png]\n"
-           "              [--stage trunk|shop|behind|offroad|hunt|settings]\n"
+           "              [--stage trunk|shop|behind|offroad|hunt|settings|aim]\n"
            "              [--data-dir DIR] [--assets DIR] [--seed S]\n"
            "              [--clock YYYY-MM-DDTHH:MM:SS] [--help]\n"
            "  --headless      run without a window on the simulated clock\n"
@@ -56,7 +56,8 @@ const char* Usage() {
            "                  the car and the player 300 m off the road, facing the fence;\n"
            "                  --stage settings: with the pause and settings panels open;\n"
            "                  --stage menu: the menu with no panel open; --stage wheel: the\n"
-           "                  menu with the spin wheel open\n"
+           "                  menu with the spin wheel open; --stage aim: on foot, firing the\n"
+           "                  rifle off the road\n"
            "  --data-dir DIR  where preferences and the log live (default: $TORVAN_DATA_DIR,\n"
            "                  else $XDG_DATA_HOME/torvan, else ~/.local/share/torvan)\n"
            "  --assets DIR    the game's asset folder (default: share/torvan/assets beside the\n"
@@ -150,9 +151,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             const std::string* v = value("--stage");
             if (!v) return std::nullopt;
             if (*v != "trunk" && *v != "shop" && *v != "behind" && *v != "offroad" && *v != "hunt" &&
-                *v != "settings" && *v != "menu" && *v != "wheel") {
-                error = "--stage knows only 'trunk', 'shop', 'behind', 'offroad', 'hunt', 'settings', 'menu' and "
-                        "'wheel', not '" + *v + "'";
+                *v != "settings" && *v != "menu" && *v != "wheel" && *v != "aim") {
+                error = "--stage knows only 'trunk', 'shop', 'behind', 'offroad', 'hunt', 'settings', 'menu', "
+                        "'wheel' and 'aim', not '" + *v + "'";
                 return std::nullopt;
             }
             cl.stage = *v;

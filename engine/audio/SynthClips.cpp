@@ -6,6 +6,7 @@
 #include <mutex>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -212,6 +213,91 @@ std::vector<float> MakeBite() {
     return out;
 }
 
+// Noise swept from low to high and back, loudest in the middle of the stroke.
+std::vector<float> MakeSwish() {
+    const int n = Frames(SynthClips::kSwishSeconds);
+    std::vector<float> noise = WhiteNoise(n, 71);
+    std::vector<float> out(n);
+    float low = 0;
+    for (int i = 0; i < n; ++i) {
+        const double u = static_cast<double>(i) / n;
+        const double cutoff = 600 + 5000 * std::sin(u * std::numbers::pi);
+        low += PoleCoefficient(cutoff) * (noise[i] - low);
+        out[i] = static_cast<float>(low * std::pow(std::sin(u * std::numbers::pi), 2));
+    }
+    Edges(out, 0.005f, 0.02f);
+    Normalise(out, 0.6f);
+    return out;
+}
+
+// A soft breath of low noise with a pop at its start.
+std::vector<float> MakePuff() {
+    const int n = Frames(SynthClips::kPuffSeconds);
+    std::vector<float> noise = WhiteNoise(n, 81);
+    LowPass(noise, 900);
+    std::vector<float> out(n);
+    for (int i = 0; i < n; ++i) {
+        const double t = Time(i);
+        out[i] = static_cast<float>(noise[i] * std::exp(-t / 0.05) +
+                                    0.5 * std::sin(kTwoPi * 180 * t) * std::exp(-t / 0.01));
+    }
+    Edges(out, 0.001f, 0.02f);
+    Normalise(out, 0.6f);
+    return out;
+}
+
+// Wood and string under strain: a train of tiny clicks, quickening as the string comes back.
+std::vector<float> MakeBowDraw() {
+    const int n = Frames(SynthClips::kBowDrawSeconds);
+    std::vector<float> noise = WhiteNoise(n, 91);
+    HighPass(noise, 700, false);
+    LowPass(noise, 3000);
+    std::vector<float> out(n);
+    for (int i = 0; i < n; ++i) out[i] = 0.2f * noise[i];
+    // Clicks 30 ms apart at first, 10 ms at full draw.
+    for (double click = 0.01; click < SynthClips::kBowDrawSeconds - 0.03; click += 0.03 - 0.04 * click) {
+        const int from = Frames(static_cast<float>(click));
+        const int to = std::min(n, from + Frames(0.01f));
+        for (int i = from; i < to; ++i) out[i] += static_cast<float>(noise[i] * std::exp(-(Time(i) - click) / 0.002));
+    }
+    Edges(out, 0.02f, 0.03f);
+    Normalise(out, 0.5f);
+    return out;
+}
+
+// The string's note and its octave ringing down, over the thump of the limbs.
+std::vector<float> MakeBowRelease() {
+    const int n = Frames(SynthClips::kBowReleaseSeconds);
+    std::vector<float> out(n);
+    for (int i = 0; i < n; ++i) {
+        const double t = Time(i);
+        const double f = 98 * (1 + 0.08 * std::exp(-t / 0.02));
+        out[i] = static_cast<float>((std::sin(kTwoPi * f * t) + 0.5 * std::sin(kTwoPi * 2 * f * t) +
+                                     0.25 * std::sin(kTwoPi * 3 * f * t)) *
+                                    std::exp(-t / 0.09));
+    }
+    Edges(out, 0.001f, 0.03f);
+    Normalise(out, 0.8f);
+    return out;
+}
+
+// Two bright clacks: the empty magazine out, the full one home.
+std::vector<float> MakeReload() {
+    const int n = Frames(SynthClips::kReloadSeconds);
+    std::vector<float> noise = WhiteNoise(n, 101);
+    HighPass(noise, 1500, false);
+    std::vector<float> out(n, 0.0f);
+    for (auto [start, ring] : {std::pair{0.02, 2400.0}, std::pair{0.42, 1900.0}}) {
+        for (int i = Frames(static_cast<float>(start)); i < n; ++i) {
+            const double t = Time(i) - start;
+            out[i] += static_cast<float>((noise[i] + 0.6 * std::sin(kTwoPi * ring * t)) * std::exp(-t / 0.012));
+        }
+    }
+    Edges(out, 0.001f, 0.02f);
+    Normalise(out, 0.7f);
+    return out;
+}
+
 struct Recipe {
     std::string_view name;
     float seconds;
@@ -223,7 +309,12 @@ constexpr Recipe kRecipes[] = {{"EngineLoop", SynthClips::kEngineLoopSeconds, Ma
                                {"Pour", SynthClips::kPourSeconds, MakePour},
                                {"Shot", SynthClips::kShotSeconds, MakeShot},
                                {"Thud", SynthClips::kThudSeconds, MakeThud},
-                               {"Bite", SynthClips::kBiteSeconds, MakeBite}};
+                               {"Bite", SynthClips::kBiteSeconds, MakeBite},
+                               {"Swish", SynthClips::kSwishSeconds, MakeSwish},
+                               {"Puff", SynthClips::kPuffSeconds, MakePuff},
+                               {"BowDraw", SynthClips::kBowDrawSeconds, MakeBowDraw},
+                               {"BowRelease", SynthClips::kBowReleaseSeconds, MakeBowRelease},
+                               {"Reload", SynthClips::kReloadSeconds, MakeReload}};
 
 // Clips are immutable once made, so one set serves every engine in the process. Their samples
 // are worked out the first time something plays them for real: a game without a sound device

@@ -27,6 +27,16 @@ public:
     static constexpr float kThudSeconds = 0.35f;
     /// "Bite": an animal's bite, 0.25 s.
     static constexpr float kBiteSeconds = 0.25f;
+    /// "Swish": a blade cutting the air, 0.3 s.
+    static constexpr float kSwishSeconds = 0.3f;
+    /// "Puff": a dart blown out of a tube, 0.2 s.
+    static constexpr float kPuffSeconds = 0.2f;
+    /// "BowDraw": a bowstring creaking back, 0.5 s.
+    static constexpr float kBowDrawSeconds = 0.5f;
+    /// "BowRelease": a bowstring let go, a twang dying over 0.45 s.
+    static constexpr float kBowReleaseSeconds = 0.45f;
+    /// "Reload": a magazine out and in, two metal clacks over 0.7 s.
+    static constexpr float kReloadSeconds = 0.7f;
 
     /// The shared clips. Their samples are made the first time they are read (Prepare makes them
     /// all up front, for a sound device that must not wait on them).

@@ -10,6 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/player/InputManager.h"
+#include "game/weapons/weaponCotroller.h"
 
 namespace torvan {
 
@@ -130,13 +131,18 @@ void Controller::jump() {
     gravity.y = std::sqrt(jumpForce * -2.0f * gravityForce);
 }
 
+weaponCotroller* Controller::CurrentWeapon() const { return currentWeapon.Get(); }
+
 void Controller::switchWeapons(int index) {
     for (const Ref<GameObject>& entry : weapons)
         if (GameObject* w = entry.Get(); w && w->activeSelf()) w->SetActive(false);
     if (index < 0 || index >= static_cast<int>(weapons.size())) return;
     // An entry whose weapon is not in the scene still counts as the selection.
     weaponIdicator = index;
-    if (GameObject* w = weapons[static_cast<size_t>(index)].Get()) w->SetActive(true);
+    GameObject* w = weapons[static_cast<size_t>(index)].Get();
+    if (w) w->SetActive(true);
+    Transform* first = w && w->transform()->childCount() > 0 ? w->transform()->GetChild(0) : nullptr;
+    currentWeapon = first ? first->gameObject()->GetComponent<weaponCotroller>() : nullptr;
 }
 
 void Controller::SetHealth(float value) {

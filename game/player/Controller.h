@@ -10,6 +10,7 @@ namespace torvan {
 class CharacterController;
 class InputManager;
 class Rigidbody;
+class weaponCotroller;
 struct RaycastHit;
 
 /// The on-foot player's first-person body. Each physics step it walks the capsule by the body's
@@ -51,8 +52,11 @@ public:
     void FixedUpdate() override;
     void Update() override;
 
-    /// Shows weapon `index` and hides the others; a negative index hides them all.
+    /// Shows weapon `index` and makes its controller the current weapon, hiding the others; a
+    /// negative index hides them all and leaves the current weapon and the indicator as they were.
     void switchWeapons(int index);
+    /// The controller of the weapon shown last (possibly put away since); none before the first.
+    weaponCotroller* CurrentWeapon() const;
     /// Takes off when standing on something; does nothing in the air.
     void jump();
     /// Takes `value` hit points; the body's object is destroyed when they run out.
@@ -78,6 +82,7 @@ private:
     bool FirmGroundBelow() const;
 
     Ref<CharacterController> controller_;
+    Ref<weaponCotroller> currentWeapon;
     float stepOffset_ = 0;  // the capsule's own, used only while it stands on something
     Vector3 movementVector;
     Vector3 gravity;

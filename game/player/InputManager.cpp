@@ -1,13 +1,20 @@
 #include "game/player/InputManager.h"
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/player/Controller.h"
+#include "game/weapons/weaponCotroller.h"
 
 namespace torvan {
 
 void InputManager::Start() {
-    if (controllerType == outputType::playerController) controller_ = GetComponent<Controller>();
+    if (controllerType == outputType::playerController)
+        controller_ = GetComponent<Controller>();
+    else
+        weapon_ = GetComponent<weaponCotroller>();
 }
+
+weaponCotroller* InputManager::weapon() const { return weapon_.Get(); }
 
 void InputManager::Update() {
     switch (controllerType) {
@@ -16,7 +23,13 @@ void InputManager::Update() {
             if (Input::GetKeyDown(KeyCode::Space))
                 if (Controller* body = controller_.Get()) body->jump();
             break;
-        case outputType::weaponController: ReadAxes(); break;
+        case outputType::weaponController:
+            // Paused, the game's clock stands still, and so does the trigger finger: a held
+            // button would otherwise get one shot off behind the pause menu.
+            if (Input::GetButton("Fire1") && Time::timeScale() > 0)
+                if (weaponCotroller* w = weapon_.Get()) w->fire();
+            ReadAxes();
+            break;
         case outputType::AiWeaponController: break;
     }
 }

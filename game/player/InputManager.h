@@ -5,6 +5,7 @@
 namespace torvan {
 
 class Controller;
+class weaponCotroller;
 
 /// Copies the touch-controls layer into plain fields each frame for the component it drives:
 /// the on-foot body's Controller, or a weapon. While disabled its fields keep their last values.
@@ -24,11 +25,14 @@ public:
 
     /// The body this instance drives, for the playerController type (found at start).
     Controller* controller() const { return controller_.Get(); }
+    /// The weapon this instance fires, for the other types (found at start).
+    weaponCotroller* weapon() const;
 
 private:
     void ReadAxes();
 
     Ref<Controller> controller_;
+    Ref<weaponCotroller> weapon_;
 };
 
 }  // namespace torvan

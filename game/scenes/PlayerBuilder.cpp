@@ -17,6 +17,7 @@
 #include "game/player/Controller.h"
 #include "game/player/InputManager.h"
 #include "game/player/SetIK.h"
+#include "game/scenes/WeaponBuilder.h"
 
 namespace torvan {
 namespace {
@@ -139,6 +140,7 @@ GameObject* MakePlayer(Scene& scene, const Vector3& position) {
         slot->SetActive(false);
         slots.emplace_back(slot);
     }
+    MakeWeapons(scene, slots);
 
     Child(scene, eyes, "pickablesParent", Vector3(0.3f, -0.35f, 0.7f));
 

@@ -299,6 +299,7 @@ void MakeSurvivalHud(Scene& scene, GameObject* hud, GUIManager& gui) {
     gui.fireBtn = fire;
     fire->SetActive(false);
 
+    MakeCombatHud(scene, hud);
     MakeShop(scene, hud, gui);
 
     Button* pauseButton = MakeButton(scene, "PauseButton", hud, Vector2(1, 1), Vector2(-24, -190), Vector2(100, 100),

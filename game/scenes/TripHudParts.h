@@ -47,6 +47,9 @@ Image* Gauge(Scene& scene, GameObject* panel, const char* name, const char* icon
 /// A centred panel with its title, made hidden.
 GameObject* Panel(Scene& scene, GameObject* hud, const char* name, const char* title, Vector2 size);
 
+/// The magazine and reserve of the weapon in hand, and its reload button.
+void MakeCombatHud(Scene& scene, GameObject* hud);
+
 /// The shop: its HUD button, the store panel and the upgrades panel.
 void MakeShop(Scene& scene, GameObject* hud, GUIManager& gui);
 

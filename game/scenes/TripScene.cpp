@@ -33,6 +33,7 @@
 #include "game/profile/GameData.h"
 #include "game/scenes/Autopilot.h"
 #include "game/scenes/PlayerBuilder.h"
+#include "game/scenes/WeaponBuilder.h"
 #include "game/scenes/SuppliesBuilder.h"
 #include "game/scenes/Terrain.h"
 #include "game/scenes/TripHudParts.h"
@@ -486,6 +487,7 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     // For pictures behind the start: the player turned round, looking past the road's beginning.
     if (options.stage == "behind") player->transform()->SetRotation(car->transform()->rotation() * Quaternion::Euler(0, 180, 0));
     if (options.stage == "hunt") StageHunt(scene, player, items.meat);
+    if (options.stage == "aim") StageAiming(player, managerObject);
     // For pictures of the store: the trip starts with the shop open.
     if (options.stage == "shop")
         for (GameObject* root : scene.GetRootGameObjects())

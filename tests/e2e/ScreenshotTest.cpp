@@ -200,6 +200,28 @@ TEST_F(ScreenshotTest, AtTheOpenTrunkTheHudOffersTheCan) {
     EXPECT_GT(image.Share(0.6, 0.35, 0.75, 0.65, red), 0.5) << "no gasoline can ahead";
 }
 
+// On foot off the road, firing the rifle: the gun held in the lower right, its muzzle lit, the
+// crosshair in the middle and the rounds left beside the fire button.
+TEST_F(ScreenshotTest, TheFirstPersonViewAimsTheRifleWithItsFlashAndRoundsShowing) {
+    // Three trips first, so no tutorial covers the view.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --frames 2 --data-dir " + dir).exitCode, 0);
+    const std::string shot = dir + "/aim.png";
+    RunResult r = RunWindowed("--scene trip --stage aim --frames 80 --screenshot " + shot +
+                              " --size 640x360 --data-dir " + dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    Image image;
+    ASSERT_TRUE(image.Load(shot)) << r.out;
+    ASSERT_EQ(image.width(), 640);
+    SCOPED_TRACE("picture kept at " + shot);
+
+    const auto gunmetal = [](const unsigned char* p) { return std::max({p[0], p[1], p[2]}) < 45; };
+    EXPECT_GT(image.Share(0.6, 0.8, 0.72, 0.95, gunmetal), 0.3) << "no rifle in the lower right";
+    const auto flash = [](const unsigned char* p) { return p[0] > 230 && p[1] > 190 && p[2] < 200; };
+    EXPECT_GT(image.Share(0.5, 0.55, 0.6, 0.7, flash), 0.05) << "no muzzle flash ahead of the barrel";
+    EXPECT_GT(image.SharpEdges(0.47, 0.45, 0.53, 0.55, 40), 6) << "no crosshair in the middle";
+    EXPECT_GT(image.SharpEdges(0.75, 0.53, 0.85, 0.59, 40), 10) << "no rounds count by the fire button";
+}
+
 TEST_F(ScreenshotTest, TheOpenShopShowsItsCardsAndButtons) {
     for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --scene trip --frames 2 --data-dir " + dir).exitCode, 0);
     const std::string shot = dir + "/shop.png";

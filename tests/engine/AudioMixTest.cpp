@@ -365,7 +365,12 @@ INSTANTIATE_TEST_SUITE_P(Clips, SynthClipTest,
                                            ClipCase{"Pour", SynthClips::kPourSeconds, true},
                                            ClipCase{"Shot", SynthClips::kShotSeconds, false},
                                            ClipCase{"Thud", SynthClips::kThudSeconds, false},
-                                           ClipCase{"Bite", SynthClips::kBiteSeconds, false}),
+                                           ClipCase{"Bite", SynthClips::kBiteSeconds, false},
+                                           ClipCase{"Swish", SynthClips::kSwishSeconds, false},
+                                           ClipCase{"Puff", SynthClips::kPuffSeconds, false},
+                                           ClipCase{"BowDraw", SynthClips::kBowDrawSeconds, false},
+                                           ClipCase{"BowRelease", SynthClips::kBowReleaseSeconds, false},
+                                           ClipCase{"Reload", SynthClips::kReloadSeconds, false}),
                          [](const ::testing::TestParamInfo<ClipCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -19,6 +19,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 
 namespace torvan {
@@ -871,6 +872,8 @@ void GLRenderer::Render() {
     DrawBatches(*camera, quality.pixelFog);
     DrawLines(*camera);
     if (sky) DrawSky(*camera, aspect);
+    // After the sky: particles don't write depth, so the sky would paint over those against it.
+    DrawParticles(*camera);
     glBindVertexArray(0);
     glUseProgram(0);
     current_ = nullptr;
@@ -1027,6 +1030,47 @@ void GLRenderer::DrawLines(const Camera& camera) {
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     ++stats_.sceneDrawCalls;
+}
+
+void GLRenderer::DrawParticles(const Camera& camera) {
+    ParticleRenderList& list = engine_.System<ParticleRenderList>();
+    const Transform* t = camera.transform();
+    list.Build(t->position(), t->right(), t->up());
+    if (list.quads() == 0) return;
+    // The plain mesh program, unlit: full ambient from every side, no sun and no lamps, so a flash
+    // glows the same by day and by night. Nothing after the particles draws with it this frame.
+    Program& p = MeshProgram(fog_.mode, false, false);
+    current_ = nullptr;  // the sky left its own program bound
+    Use(p);
+    glUniform3f(p.ambientSky, 1, 1, 1);
+    glUniform3f(p.ambientEquator, 1, 1, 1);
+    glUniform3f(p.ambientGround, 1, 1, 1);
+    glUniform3f(p.lightColor, 0, 0, 0);
+    glUniform1i(p.vertexLights, 0);
+    glUniform3f(p.emission, 0, 0, 0);
+    p.frame = -1;  // the next user sets this frame's lighting again
+    for (GLuint column = 0; column < 4; ++column)
+        glVertexAttrib4f(kModel + column, column == 0, column == 1, column == 2, column == 3);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(lineVao_);
+    for (const ParticleBatch& batch : list.batches()) {
+        if (batch.vertices.empty()) continue;
+        Color tint = Color::white();
+        if (batch.material) {
+            auto it = batch.material->colors().find("_Color");
+            if (it != batch.material->colors().end()) tint = it->second;
+        }
+        glUniform4f(p.color, tint.r, tint.g, tint.b, tint.a);
+        glBlendFunc(GL_SRC_ALPHA, batch.blend == ParticleBlend::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        Stream(lineBuffer_, lineCapacity_, batch.vertices.data(), batch.vertices.size() * sizeof(float));
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size() / 10));
+        ++stats_.sceneDrawCalls;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
 }
 
 void GLRenderer::DrawSky(const Camera& camera, float aspect) {

@@ -119,6 +119,8 @@ private:
     void GatherLights(const Vector3& eye, float drawDistance, bool pixelByDefault);
     void EnsureTarget(Target& target, int width, int height, int samples, bool depth);
     void ReleaseTarget(Target& target);
+    /// Every live particle as camera-facing quads, one draw per material and blend mode.
+    void DrawParticles(const Camera& camera);
 
     Engine& engine_;
     RenderSystem& system_;

@@ -1,0 +1,21 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+
+namespace torvan {
+
+/// Puts the five first-person weapons into the body's weapon slots (knife, blowgun, crossbow,
+/// shotgun, rifle), each as its slot's first child carrying its weaponCotroller, its
+/// InputManager and an Animator, tuned from assets/config/weapons.json. Under each weapon's
+/// "Model" sit the named grips the hands are pulled to: "RightGrip", and "LeftGrip" on the
+/// two-handed ones. Makes the templates the weapons use: the impact effect, the dart and the bolt.
+void MakeWeapons(Scene& scene, const std::vector<Ref<GameObject>>& slots);
+
+/// For pictures of the first-person view: once the trip has started the player takes the rifle,
+/// turns off the road, and fires at the ground ahead with the muzzle lit in every frame.
+void StageAiming(GameObject* player, GameObject* stage);
+
+}  // namespace torvan
