@@ -140,7 +140,7 @@ GameObject* MakePlayer(Scene& scene, const Vector3& position) {
         slot->SetActive(false);
         slots.emplace_back(slot);
     }
-    MakeWeapons(scene, slots);
+    MakeWeapons(scene, slots, hands);
 
     Child(scene, eyes, "pickablesParent", Vector3(0.3f, -0.35f, 0.7f));
 

@@ -16,8 +16,10 @@
 #include "game/player/InputManager.h"
 #include "game/scenes/SceneBuilding.h"
 #include "game/trip/ReturnToPool.h"
+#include "game/player/SetIK.h"
 #include "game/weapons/BowLine.h"
 #include "game/weapons/Projectile.h"
+#include "game/weapons/WeaponGrips.h"
 #include "game/weapons/WeaponSpec.h"
 #include "game/weapons/weaponCotroller.h"
 
@@ -149,10 +151,32 @@ struct Built {
     weaponCotroller* weapon;
 };
 
+// The hands' IK, which each weapon points at its grips while it is out.
+struct Hands {
+    SetIK* right = nullptr;
+    SetIK* left = nullptr;
+};
+
+// Where, in its slot, every weapon's right grip is held: a little in and down from where the
+// right hand hangs, well inside the arm's reach, so the hand closes on it.
+constexpr Vector3 kRightGripInSlot(-0.03f, -0.05f, -0.09f);
+
+// After the model is built: it is moved so its right grip is where the hand holds it, and its
+// grips, found by name, go to the hands.
+void Grip(const Built& b, const Hands& hands) {
+    auto* grips = b.root->AddComponent<WeaponGrips>();
+    grips->rightHand = hands.right;
+    grips->leftHand = hands.left;
+    Transform* model = b.model->transform();
+    if (Transform* r = model->Find("RightGrip"))
+        model->SetLocalPosition(kRightGripInSlot - model->localRotation() * r->localPosition());
+    if (Transform* r = b.model->transform()->Find("RightGrip")) grips->rightGrip = r;
+    if (Transform* l = b.model->transform()->Find("LeftGrip")) grips->leftGrip = l;
+}
+
 Built Begin(Scene& scene, GameObject* slot, const WeaponSpec& spec) {
     GameObject* root = Child(scene, slot, spec.key, Vector3());
-    // Out at arm's length: nearer, a long gun's stock would fill the lower half of the view.
-    GameObject* model = Child(scene, root, "Model", Vector3(0, -0.02f, 0.12f));
+    GameObject* model = Child(scene, root, "Model", Vector3());
     root->AddComponent<Animator>();
     root->AddComponent<InputManager>()->controllerType = InputManager::outputType::weaponController;
     auto* weapon = root->AddComponent<weaponCotroller>();
@@ -163,7 +187,7 @@ Built Begin(Scene& scene, GameObject* slot, const WeaponSpec& spec) {
 
 GameObject* Muzzle(Scene& scene, GameObject* model, const Vector3& at) { return Child(scene, model, "FireSpot", at); }
 
-void MakeKnife(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Paints& paint, GameObject* impact) {
+Built MakeKnife(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Paints& paint, GameObject* impact) {
     Built b = Begin(scene, slot, spec);
     // Held tip forward and a little up, as for a stab.
     b.model->transform()->SetLocalEulerAngles(Vector3(-12, 0, 0));
@@ -173,9 +197,10 @@ void MakeKnife(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Pai
     Child(scene, b.model, "RightGrip", Vector3(0.03f, -0.05f, -0.02f));
     b.weapon->fireSpot = Muzzle(scene, b.model, Vector3(0.03f, -0.05f, 0.0f));
     b.weapon->bulletEffect = impact;
+    return b;
 }
 
-void MakeBlowgun(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Paints& paint, GameObject* dart) {
+Built MakeBlowgun(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Paints& paint, GameObject* dart) {
     Built b = Begin(scene, slot, spec);
     Tube(scene, b.model, "Tube", Vector3(-0.05f, -0.03f, 0.3f), 0.014f, 0.9f, paint.cane);
     Tube(scene, b.model, "Mouthpiece", Vector3(-0.05f, -0.03f, -0.14f), 0.02f, 0.05f, paint.darkWood);
@@ -185,9 +210,10 @@ void MakeBlowgun(Scene& scene, GameObject* slot, const WeaponSpec& spec, const P
     b.weapon->fireSpot = Muzzle(scene, b.model, Vector3(-0.05f, -0.03f, 0.78f));
     b.weapon->flash = MuzzleFlash(scene, b.model, Vector3(-0.05f, -0.03f, 0.76f), paint, true);
     b.weapon->bullet = dart;
+    return b;
 }
 
-void MakeCrossbow(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Paints& paint, GameObject* bolt) {
+Built MakeCrossbow(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Paints& paint, GameObject* bolt) {
     Built b = Begin(scene, slot, spec);
     GameObject* m = b.model;
     Part(scene, m, "Stock", Vector3(-0.03f, -0.05f, 0.05f), Mesh::Box(Vector3(0.05f, 0.06f, 0.55f)), paint.wood);
@@ -219,9 +245,10 @@ void MakeCrossbow(Scene& scene, GameObject* slot, const WeaponSpec& spec, const 
     b.weapon->bowAnim = b.root->GetComponent<Animator>();
     b.weapon->bowNock = nock;
     b.weapon->bullet = bolt;
+    return b;
 }
 
-void MakeShotgun(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Paints& paint, GameObject* impact) {
+Built MakeShotgun(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Paints& paint, GameObject* impact) {
     Built b = Begin(scene, slot, spec);
     GameObject* m = b.model;
     Tube(scene, m, "BarrelLeft", Vector3(-0.045f, -0.02f, 0.33f), 0.016f, 0.6f, paint.black);
@@ -235,9 +262,10 @@ void MakeShotgun(Scene& scene, GameObject* slot, const WeaponSpec& spec, const P
     b.weapon->fireSpot = Muzzle(scene, m, Vector3(-0.029f, -0.02f, 0.64f));
     b.weapon->flash = MuzzleFlash(scene, m, Vector3(-0.029f, -0.02f, 0.64f), paint, false);
     b.weapon->bulletEffect = impact;
+    return b;
 }
 
-void MakeRifle(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Paints& paint, GameObject* impact) {
+Built MakeRifle(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Paints& paint, GameObject* impact) {
     Built b = Begin(scene, slot, spec);
     GameObject* m = b.model;
     Tube(scene, m, "Barrel", Vector3(-0.03f, -0.02f, 0.38f), 0.011f, 0.72f, paint.black);
@@ -252,6 +280,7 @@ void MakeRifle(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Pai
     b.weapon->fireSpot = Muzzle(scene, m, Vector3(-0.03f, -0.02f, 0.75f));
     b.weapon->flash = MuzzleFlash(scene, m, Vector3(-0.03f, -0.02f, 0.75f), paint, false);
     b.weapon->bulletEffect = impact;
+    return b;
 }
 
 // The aiming picture's director; see StageAiming.
@@ -294,18 +323,22 @@ private:
 
 void StageAiming(GameObject* player, GameObject* stage) { stage->AddComponent<AimStage>()->player = player; }
 
-void MakeWeapons(Scene& scene, const std::vector<Ref<GameObject>>& slots) {
+void MakeWeapons(Scene& scene, const std::vector<Ref<GameObject>>& slots, GameObject* hands) {
     if (slots.size() < 5) return;
+    Hands grip;
+    if (hands)
+        for (SetIK* ik : hands->GetComponents<SetIK>())
+            (ik->goal == AvatarIKGoal::LeftHand ? grip.left : grip.right) = ik;
     const auto specs = LoadWeaponSpecs();
     const Paints paint;
     GameObject* impact = MakeImpact(scene, paint);
     GameObject* dart = MakeProjectile(scene, "Dart", specs[1], 0.12f, paint.cane, paint.fletch);
     GameObject* bolt = MakeProjectile(scene, "Bolt", specs[2], 0.3f, paint.wood, paint.fletch);
-    MakeKnife(scene, slots[0].Get(), specs[0], paint, impact);
-    MakeBlowgun(scene, slots[1].Get(), specs[1], paint, dart);
-    MakeCrossbow(scene, slots[2].Get(), specs[2], paint, bolt);
-    MakeShotgun(scene, slots[3].Get(), specs[3], paint, impact);
-    MakeRifle(scene, slots[4].Get(), specs[4], paint, impact);
+    Grip(MakeKnife(scene, slots[0].Get(), specs[0], paint, impact), grip);
+    Grip(MakeBlowgun(scene, slots[1].Get(), specs[1], paint, dart), grip);
+    Grip(MakeCrossbow(scene, slots[2].Get(), specs[2], paint, bolt), grip);
+    Grip(MakeShotgun(scene, slots[3].Get(), specs[3], paint, impact), grip);
+    Grip(MakeRifle(scene, slots[4].Get(), specs[4], paint, impact), grip);
 }
 
 }  // namespace torvan

@@ -23,6 +23,7 @@
 #include "game/player/Controller.h"
 #include "game/player/InputManager.h"
 #include "game/player/PlayerHealth.h"
+#include "game/player/SetIK.h"
 #include "game/player/takeDamage.h"
 #include "game/trip/GameManager.h"
 #include "game/trip/ObjectPool.h"
@@ -589,4 +590,30 @@ TEST_F(TripWeaponsTest, TheHudCountsTheWeaponInHandAndItsReloadButtonReloads) {
     engine.Frame();
     EXPECT_FALSE(Showing("AmmoPanel"));
     EXPECT_FALSE(Showing("ReloadButton"));
+}
+
+TEST_F(TripWeaponsTest, TheHandsTakeTheGripsOfTheWeaponOutAndLetGoWhenItIsPutAway) {
+    SetIK* right = nullptr;
+    SetIK* left = nullptr;
+    for (SetIK* ik : Named("Hands")->GetComponents<SetIK>())
+        (ik->goal == AvatarIKGoal::LeftHand ? left : right) = ik;
+    ASSERT_TRUE(right && left);
+    auto grip = [this](int slot, const char* name) {
+        return body->weapons[static_cast<std::size_t>(slot)]->transform()->GetChild(0)->Find(std::string("Model/") + name);
+    };
+    hud->SelectWeapon(4);
+    EXPECT_EQ(right->goalTarget.Get(), grip(4, "RightGrip"));
+    EXPECT_EQ(left->goalTarget.Get(), grip(4, "LeftGrip"));
+    hud->SelectWeapon(0);
+    EXPECT_EQ(right->goalTarget.Get(), grip(0, "RightGrip"));
+    EXPECT_EQ(left->goalTarget.Get(), nullptr) << "a knife is held in one hand";
+    hud->SelectWeapon(-1);
+    EXPECT_EQ(right->goalTarget.Get(), nullptr);
+    EXPECT_EQ(left->goalTarget.Get(), nullptr);
+
+    // Held, the right hand closes on the grip within half a second.
+    hud->SelectWeapon(3);
+    engine.Simulate(0.6);
+    const Transform* hand = Named("RightHand")->transform();
+    EXPECT_LT(Vector3::Distance(hand->position(), grip(3, "RightGrip")->position()), 0.02f);
 }
