@@ -204,7 +204,7 @@ TEST_F(ScreenshotTest, AtTheOpenTrunkTheHudOffersTheCan) {
 // crosshair in the middle and the rounds left beside the fire button.
 TEST_F(ScreenshotTest, TheFirstPersonViewAimsTheRifleWithItsFlashAndRoundsShowing) {
     // Three trips first, so no tutorial covers the view.
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --frames 2 --data-dir " + dir).exitCode, 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --scene trip --frames 2 --data-dir " + dir).exitCode, 0);
     const std::string shot = dir + "/aim.png";
     RunResult r = RunWindowed("--scene trip --stage aim --frames 80 --screenshot " + shot +
                               " --size 640x360 --data-dir " + dir);
