@@ -295,7 +295,7 @@ TEST_F(ScreenshotTest, NightFallsOnTheRoadAtTenMinutes) {
     // darkens under the same night light as everything else, the sky's included.
     const Rgb dayGround = a.Mean(0.30, 0.5, 0.45, 0.53), nightGround = b.Mean(0.30, 0.5, 0.45, 0.53);
     EXPECT_LT(luma(nightGround), 0.5 * luma(dayGround));
-    // The headlights throw a pool of warm light on the road ahead of the car (its lane, between
+    // The headlights throw a pool of light on the road ahead of the car (its lane, between
     // the horizon and the tutorial's panel), far brighter than the moonlit road further on.
     const Rgb pool = b.Mean(0.58, 0.57, 0.70, 0.66), beyond = b.Mean(0.49, 0.515, 0.53, 0.53);
     EXPECT_GT(luma(pool), 2.5 * luma(beyond))
@@ -304,6 +304,27 @@ TEST_F(ScreenshotTest, NightFallsOnTheRoadAtTenMinutes) {
     // Under the same sky by day, that stretch of road is no brighter than the road further on:
     // the pool is the lights' doing.
     EXPECT_LT(luma(a.Mean(0.58, 0.57, 0.70, 0.66)), 1.5 * luma(a.Mean(0.49, 0.515, 0.53, 0.53)));
+    // A moon and stars at night, none by day. Stars: pixels of the sky between the HUD's top
+    // corners well above both their neighbours; the moon stands over the road ahead.
+    auto sum = [](const Image& img, double fx, double fy) {
+        const unsigned char* p = img.At(static_cast<int>(fx * img.width()), static_cast<int>(fy * img.height()));
+        return p[0] + p[1] + p[2];
+    };
+    auto stars = [](const Image& img) {
+        int n = 0;
+        auto at = [&img](int x, int y) {
+            const unsigned char* p = img.At(x, y);
+            return p[0] + p[1] + p[2];
+        };
+        for (int y = 1; y < static_cast<int>(img.height() * 0.19); ++y)
+            for (int x = static_cast<int>(img.width() * 0.25) + 1; x < static_cast<int>(img.width() * 0.8) - 1; ++x)
+                if (at(x, y) > at(x - 1, y) + 60 && at(x, y) > at(x + 1, y) + 60) ++n;
+        return n;
+    };
+    EXPECT_EQ(stars(a), 0) << "no stars by day";
+    EXPECT_GE(stars(b), 2) << "stars at night";
+    EXPECT_GT(sum(b, 0.57, 0.23), sum(b, 0.57, 0.3) + 150) << "the moon";
+    EXPECT_LT(sum(a, 0.57, 0.23), sum(a, 0.57, 0.3) + 30) << "no moon by day";
 }
 
 // The start-up slideshow: a day picture with its caption first, the night camp later, and the
