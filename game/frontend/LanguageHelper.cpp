@@ -81,15 +81,18 @@ LanguageHelper* Translate(GameObject* textObject, std::string_view key) {
     const auto& table = Table();
     const auto row = table.find(key);
     if (row == table.end()) Log::Warning("config/languages.json has no row \"" + std::string(key) + "\"");
+    // The scene's own text is the English one (a button may spell it in capitals); the table's
+    // English serves a text made empty.
     const std::string english = [&] {
+        if (text && !text->text.empty()) return text->text;
         if (row != table.end())
             if (auto it = row->second.find("English"); it != row->second.end()) return it->second;
-        return text ? text->text : std::string(key);
+        return std::string(key);
     }();
     for (const char* language : kLanguages) {
         std::string& field = *helper->TextFor(language);
         field = english;
-        if (row == table.end()) continue;
+        if (row == table.end() || &field == &helper->English) continue;
         if (auto it = row->second.find(language); it != row->second.end() && !it->second.empty()) field = it->second;
     }
     return helper;

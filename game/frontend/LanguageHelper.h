@@ -36,8 +36,9 @@ private:
 /// A language's name as its speakers write it, for the chooser; the stored name if unknown.
 const char* LanguageDisplayName(std::string_view language);
 /// Gives the text on `textObject` a LanguageHelper holding the row `key` of the game's table of
-/// texts (config/languages). A language the row lacks shows the English; a key the table lacks
-/// gets the object's own text in every language, with one warning.
+/// texts (config/languages). Its English is the object's own text (the table's when that is
+/// empty); a language the row lacks shows the English, and a key the table lacks gets the
+/// English in every language, with one warning.
 LanguageHelper* Translate(GameObject* textObject, std::string_view key);
 /// Stores `language` under "Language" and shows it on every LanguageHelper now showing.
 void SetLanguage(std::string_view language);

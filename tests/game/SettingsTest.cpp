@@ -207,6 +207,34 @@ TEST(LanguageHelperTest, ShowsTheStoredLanguagesFieldOrKeepsTheScenesText) {
     }
 }
 
+// A text given its table row keeps its own English spelling and takes the row's other languages;
+// a key the table lacks keeps the scene's text whatever the language.
+TEST(LanguageHelperTest, TranslateKeepsTheScenesEnglishAndFillsTheRest) {
+    const struct {
+        const char* sceneText;
+        const char* key;
+        const char* english;
+        const char* chinese;
+    } cases[] = {{"SETTINGS", "Settings", "SETTINGS", "设置"},
+                 {"", "Settings", "Settings", "设置"},
+                 {"Odd label", "No such row", "Odd label", "Odd label"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Engine engine;
+        LogCapture log;
+        LanguageHelper* helper = nullptr;
+        engine.CreateScene("Texts", [&](Scene& s) {
+            GameObject* o = s.CreateGameObject("Label");
+            o->AddComponent<Text>()->text = c.sceneText;
+            helper = Translate(o, c.key);
+        });
+        ASSERT_NE(helper, nullptr);
+        EXPECT_EQ(helper->English, c.english);
+        EXPECT_EQ(helper->Chinese, c.chinese);
+        for (const char* language : kLanguages) EXPECT_FALSE(helper->TextFor(language)->empty()) << language;
+    }
+}
+
 // Every text of the table is there in all nine languages, so no language shows a blank.
 TEST(LanguageTableTest, EveryRowHasAllNineLanguages) {
     Engine engine;
