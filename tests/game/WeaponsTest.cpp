@@ -17,9 +17,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "game/animals/AnimalAI.h"
 #include "game/hud/GUIManager.h"
 #include "game/profile/GameData.h"
 #include "game/scenes/TripScene.h"
+#include "game/scenes/Wildlife.h"
 #include "game/player/Controller.h"
 #include "game/player/InputManager.h"
 #include "game/player/PlayerHealth.h"
@@ -616,4 +618,40 @@ TEST_F(TripWeaponsTest, TheHandsTakeTheGripsOfTheWeaponOutAndLetGoWhenItIsPutAwa
     engine.Simulate(0.6);
     const Transform* hand = Named("RightHand")->transform();
     EXPECT_LT(Vector3::Distance(hand->position(), grip(3, "RightGrip")->position()), 0.02f);
+}
+
+// A deer as the hunt builds one, on the ground 10 m ahead of a hit-scan gun and a blowgun, facing
+// them, so its walk keeps it in the line of fire.
+TEST_F(WeaponsTest, ShotsAtAnAnimalReachItsReceiverAndItsHealth) {
+    GameObject* deer = nullptr;
+    engine.CreateScene("Wild", [&](Scene& s) {
+        deer = MakeAnimal(s, AnimalKind::Deer, AnimalSettings{}, nullptr);
+        GameObject* root = s.CreateGameObject("GameManager");
+        root->AddComponent<ObjectPool>();
+        root->AddComponent<GameManager>();
+    });
+    ASSERT_NE(deer, nullptr);
+    MakeWall(Vector3(0, -0.5f, 0), Vector3(100, 1, 100));
+    deer->transform()->SetPosition(Vector3(0, 0, 10));
+    deer->transform()->SetRotation(Quaternion::LookRotation(Vector3::back()));
+    auto* animal = deer->GetComponent<AnimalAI>();
+    ASSERT_NE(animal, nullptr);
+    Gun g = MakeGun();
+    engine.Simulate(0.1);
+    // Level with the middle of its trunk.
+    const auto* trunk = deer->GetComponent<BoxCollider>();
+    g.object->transform()->SetPosition(Vector3(0, deer->transform()->TransformPoint(trunk->center).y, 0));
+    g.weapon->fire();
+    ASSERT_NE(g.weapon->LastHit(), nullptr) << "the deer took the shot";
+    EXPECT_TRUE(g.weapon->LastHit()->transform()->IsChildOf(deer->transform()));
+    const float hitScan = 40 * takeDamage::Factor(g.weapon->LastHit()->damageType);
+    EXPECT_FLOAT_EQ(animal->currentHealth, 100 - hitScan);
+
+    g.weapon->canSpawnBullet = true;
+    g.weapon->bullet = MakeArrow(30);
+    g.weapon->force = 4000;  // 80 m/s: it drops 5 cm on the way
+    engine.Simulate(0.1);
+    g.weapon->fire();
+    engine.Simulate(0.5);
+    EXPECT_LT(animal->currentHealth, 100 - hitScan) << "the dart struck too";
 }

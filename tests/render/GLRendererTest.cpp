@@ -21,6 +21,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/gl/RenderStats.h"
@@ -612,3 +613,50 @@ TEST_F(GLRendererTest, EachQualityLevelDrawsItsOwnWay) {
 }
 
 }  // namespace
+
+// Particles show their own colour whatever the light (a muzzle flash at night), cover what is
+// behind them or add to it by their blend, and stay in front of the sky, which is drawn after
+// the scene's solid parts.
+TEST_F(GLRendererTest, ParticlesDrawUnlitOverTheSceneAndTheSky) {
+    RenderSettings::SetAmbientLight(Color(0.2f, 0.2f, 0.2f));
+    const Color wallPaint(0, 0, 1);
+    MeshRenderer* wall = Put(Mesh::Quad(40, 40), Solid(wallPaint), {0, 0, 10});
+    GameObject* o = engine.activeScene().CreateGameObject("Flash");
+    o->transform()->SetPosition({0, 0, 5});
+    auto* p = o->AddComponent<ParticleSystem>();
+    p->startSpeed = 0;
+    p->speedVariation = 0;
+    p->startLifetime = 100;
+    p->startSize = p->endSize = 3;
+    p->Emit(1);
+    struct Case {
+        const char* name;
+        ParticleBlend blend;
+        Color colour;
+        Color expected;
+    } cases[] = {
+        {"alpha, opaque", ParticleBlend::Alpha, Color(1, 0.5f, 0, 1), Color(1, 0.5f, 0)},
+        {"alpha, half", ParticleBlend::Alpha, Color(1, 0, 0, 0.5f), Color(0.5f, 0, 0.1f)},
+        {"additive", ParticleBlend::Additive, Color(0.5f, 0.5f, 0, 1), Color(0.5f, 0.5f, 0.2f)},
+    };
+    for (const Case& c : cases) {
+        p->blend = c.blend;
+        p->startColor = c.colour;
+        Draw();
+        EXPECT_TRUE(Near(Centre(), c.expected)) << c.name;
+        EXPECT_TRUE(Near(At(0.05f, 0.05f), wallPaint * 0.2f)) << c.name << ": the wall round it";
+    }
+
+    wall->gameObject()->SetActive(false);
+    auto sky = std::make_shared<Material>("Skybox/Procedural");
+    sky->SetColor("_SkyTint", Color(0.2f, 0.4f, 0.8f));
+    sky->SetColor("_GroundColor", Color(0.2f, 0.4f, 0.8f));
+    sky->SetColor("_Tint", Color::white());
+    sky->SetFloat("_Exposure", 1);
+    RenderSettings::SetSkybox(sky);
+    camera->clearFlags = CameraClearFlags::Skybox;
+    p->blend = ParticleBlend::Alpha;
+    p->startColor = Color(1, 0.5f, 0, 1);
+    Draw();
+    EXPECT_TRUE(Near(Centre(), Color(1, 0.5f, 0))) << "against the sky";
+}
