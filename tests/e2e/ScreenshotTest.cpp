@@ -272,6 +272,27 @@ TEST_F(ScreenshotTest, TheLandGoesOnBehindTheStartAndFarOffTheRoad) {
     }
 }
 
+// A deer crossing the road ahead stands out against the asphalt and the sand in its coat's
+// brown, where the plain trip's picture has none.
+TEST_F(ScreenshotTest, ADeerCrossesTheRoadAhead) {
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --scene trip --frames 2 --data-dir " + dir).exitCode, 0);
+    // Reddish brown, darker than the sand: red well over blue, and not bright.
+    const auto coat = [](const unsigned char* p) { return p[0] > p[2] * 1.6 && p[0] > 50 && p[0] < 175; };
+    double share[2] = {0, 0};
+    for (int hunt = 0; hunt < 2; ++hunt) {
+        const std::string shot = dir + (hunt ? "/hunt.png" : "/plain.png");
+        RunResult r = RunWindowed(std::string("--scene trip ") + (hunt ? "--stage hunt " : "") +
+                                  "--frames 40 --screenshot " + shot + " --size 640x360 --data-dir " + dir);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        Image image;
+        ASSERT_TRUE(image.Load(shot)) << r.out;
+        SCOPED_TRACE("picture kept at " + shot);
+        share[hunt] = image.Share(0.537, 0.5, 0.567, 0.585, coat);
+    }
+    EXPECT_GT(share[1], 0.15) << "no deer where it crosses";
+    EXPECT_LT(share[0], 0.02) << "the plain road has no such brown";
+}
+
 TEST_F(ScreenshotTest, NightFallsOnTheRoadAtTenMinutes) {
     // Only the last frame is drawn, so ten minutes of trip take a few seconds.
     const std::string day = dir + "/day.png", night = dir + "/night.png";

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "game/animals/AnimalRange.h"
+#include "game/supplies/Interaction.h"
 #include "game/player/takeDamage.h"
 #include "game/trip/CarController.h"
 #include "game/trip/ObjectPool.h"
@@ -133,7 +134,14 @@ TEST_F(AnimalTest, ThreeHitsOfFortyKillAndLeaveMeatTwoSecondsLater) {
     EXPECT_EQ(deer->AIState, EAIState::die);
     engine.Simulate(2.05);
     EXPECT_FALSE(deer->gameObject()->activeSelf()) << "gone";
-    EXPECT_EQ(MeatNear(fell, 0.2f), 1) << "meat where it fell";
+    ASSERT_EQ(MeatNear(fell, 0.2f), 1) << "meat where it fell";
+
+    // Eaten, it fills the player up and goes back to the pool.
+    GameObject* cut = Meats().front();
+    gm->FoodLevel = 30;
+    cut->GetComponent<Interaction>()->Interact();
+    EXPECT_FLOAT_EQ(gm->FoodLevel, 100);
+    EXPECT_FALSE(cut->activeSelf());
 
     // Brought back (a recycled patch does this) it is whole and patrols again.
     deer->gameObject()->SetActive(true);

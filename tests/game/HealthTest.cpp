@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/ui/Image.h"
 #include "game/animals/DamagePlayer.h"
 #include "game/player/takeDamage.h"
 #include "tests/game/HuntFixture.h"
@@ -41,6 +42,16 @@ TEST_F(HealthTest, HitsAreScaledByTheBodyPartTheyLandOn) {
     car->GetComponent<takeDamage>()->HIT(40);
     EXPECT_FLOAT_EQ(carHealth->CurrentHealth(), 80);
     EXPECT_FALSE(hud->failedPanel->activeSelf());
+
+    // The HUD's bars show what is left: the player's 60 of 100 and the car's 80.
+    engine.Frame();
+    auto fill = [](const char* name) {
+        const GameObject* o = GameObject::Find(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? o->GetComponent<Image>()->fillAmount() : -1.0f;
+    };
+    EXPECT_FLOAT_EQ(fill("PlayerHealthFill"), 0.6f);
+    EXPECT_FLOAT_EQ(fill("CarHealthFill"), 0.8f);
 }
 
 // Health at 0, the player's or the car's, fails the trip: the log line, the weapon put away and
