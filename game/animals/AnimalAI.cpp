@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/animals/AnimalGait.h"
 #include "game/hud/GUIManager.h"
 #include "game/player/PlayerHealth.h"
 #include "game/trip/GameManager.h"
@@ -191,6 +192,8 @@ void AnimalAI::SetHealth(float damage) {
     if (currentHealth <= 0) {
         AIState = EAIState::die;
         DieWithWeapon();
+    } else if (AnimalGait* gait = GetComponent<AnimalGait>()) {
+        gait->Flinch();
     }
 }
 

@@ -56,6 +56,8 @@ void AnimalGait::LateUpdate() {
     dieTime_ = die ? dieTime_ + dt : 0;
     const float lunge = attack ? std::sin(Mathf::PI * Mathf::Clamp01(state.normalizedTime)) : 0;
     const float fall = die ? Mathf::SmoothStep(0, 1, dieTime_ / Mathf::Max(fallTime, 0.01f)) : 0;
+    flinchLeft_ = die ? 0 : Mathf::Max(0.0f, flinchLeft_ - dt);
+    const float jolt = flinchLeft_ > 0 ? std::sin(Mathf::PI * flinchLeft_ / Mathf::Max(flinchTime, 0.01f)) : 0;
 
     for (int i = 0; i < 4; ++i)
         if (Transform* leg = legs[static_cast<std::size_t>(i)].Get())
@@ -63,9 +65,9 @@ void AnimalGait::LateUpdate() {
             leg->SetLocalRotation(
                 Quaternion::Euler(die ? (i < 2 ? -20.0f : 20.0f) * fall : LegAngle(i, phase_, swing, run), 0, 0) *
                 legRest_[static_cast<std::size_t>(i)]);
-    if (Transform* h = head.Get()) h->SetLocalEulerAngles(Vector3(lungeDip * lunge + 15 * fall, 0, 0));
+    if (Transform* h = head.Get()) h->SetLocalEulerAngles(Vector3(lungeDip * lunge + 15 * fall - 25 * jolt, 0, 0));
     if (Transform* f = figure.Get()) {
-        f->SetLocalPosition(figureRest_ + Vector3(0, lyingLift * fall, lungeReach * lunge));
+        f->SetLocalPosition(figureRest_ + Vector3(0, lyingLift * fall, lungeReach * lunge - flinchReach * jolt));
         f->SetLocalEulerAngles(Vector3(0, 0, 85 * fall));
     }
 }

@@ -28,6 +28,13 @@ public:
     float lungeDip = 30;       ///< degrees the head dips at that moment
     float fallTime = 0.5f;     ///< seconds from "die" to lying on its side
     float lyingLift = 0.3f;    ///< metres the figure is raised lying down, so its flank rests on the ground
+    float flinchTime = 0.3f;   ///< seconds a hit jolts the figure back
+    float flinchReach = 0.15f; ///< metres it jolts back at the worst of it
+
+    /// A hit that doesn't kill: the figure jolts back and throws its head up for a moment, so a
+    /// shot that landed reads as one.
+    void Flinch() { flinchLeft_ = flinchTime; }
+    bool flinching() const { return flinchLeft_ > 0; }
 
     void Awake() override;
     void Start() override;
@@ -43,6 +50,7 @@ private:
     std::array<Quaternion, 4> legRest_{};  // each hip's standing pose, which the swing turns from
     float phase_ = 0;
     float dieTime_ = 0;
+    float flinchLeft_ = 0;
 };
 
 }  // namespace torvan

@@ -118,7 +118,12 @@ TEST_F(AnimalTest, AttacksComeEveryOneAndAHalfSecondsUntilThePlayerIsDead) {
 TEST_F(AnimalTest, ThreeHitsOfFortyKillAndLeaveMeatTwoSecondsLater) {
     AnimalAI* deer = Spawn(AnimalKind::Deer, player->transform()->position() + Vector3(40, -0.9f, 0));
     engine.Frame();
+    const Transform* figure = deer->transform()->Find("Figure");
     deer->SetHealth(40);
+    engine.Simulate(0.16);
+    EXPECT_LT(figure->localPosition().z, -0.1f) << "a hit that doesn't kill jolts it back";
+    engine.Simulate(0.3);
+    EXPECT_NEAR(figure->localPosition().z, 0, 1e-4f) << "and it steadies again";
     deer->SetHealth(40);
     EXPECT_EQ(deer->AIState, EAIState::patrol);
     EXPECT_FALSE(hud->animalKilled->activeSelf());
