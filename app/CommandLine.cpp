@@ -57,7 +57,7 @@ const char* Usage() {
            "                  --stage settings: with the pause and settings panels open;\n"
            "                  --stage menu: the menu with no panel open; --stage wheel: the\n"
            "                  menu with the spin wheel open; --stage aim: on foot, firing the\n"
-           "                  rifle off the road\n"
+           "                  rifle in front of a deer\n"
            "  --data-dir DIR  where preferences and the log live (default: $TORVAN_DATA_DIR,\n"
            "                  else $XDG_DATA_HOME/torvan, else ~/.local/share/torvan)\n"
            "  --assets DIR    the game's asset folder (default: share/torvan/assets beside the\n"

@@ -487,7 +487,7 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     // For pictures behind the start: the player turned round, looking past the road's beginning.
     if (options.stage == "behind") player->transform()->SetRotation(car->transform()->rotation() * Quaternion::Euler(0, 180, 0));
     if (options.stage == "hunt") StageHunt(scene, player, items.meat);
-    if (options.stage == "aim") StageAiming(player, managerObject);
+    if (options.stage == "aim") StageAiming(scene, player, managerObject);
     // For pictures of the store: the trip starts with the shop open.
     if (options.stage == "shop")
         for (GameObject* root : scene.GetRootGameObjects())

@@ -14,7 +14,9 @@
 #include "game/hud/GUIManager.h"
 #include "game/player/Controller.h"
 #include "game/player/InputManager.h"
+#include "game/scenes/PlayerBuilder.h"
 #include "game/scenes/SceneBuilding.h"
+#include "game/scenes/Wildlife.h"
 #include "game/trip/ReturnToPool.h"
 #include "game/player/SetIK.h"
 #include "game/weapons/BowLine.h"
@@ -287,6 +289,7 @@ Built MakeRifle(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Pa
 class AimStage : public Component {
 public:
     Ref<GameObject> player;
+    Ref<GameObject> deer;  ///< waits, put away, until the player has turned to it
 
     void Start() override { StartCoroutine(TakeAim()); }
 
@@ -312,6 +315,16 @@ private:
             Transform* body = who->transform();
             body->SetRotation(body->rotation() * Quaternion::Euler(0, -70, 0));
             if (Transform* eyes = body->Find("PlayerCamera")) eyes->SetLocalRotation(Quaternion::Euler(8, 0, 0));
+            // A deer beyond the shots, out of the reach at which it would notice the player and
+            // bolt: the dust comes up in front of it.
+            if (GameObject* d = deer.Get()) {
+                const Vector3 ahead = body->forward();
+                const Vector3 feet = body->position() - Vector3(0, PLAYER_HEIGHT * 0.5f, 0);
+                // A little left of the aim, so its walk brings it across.
+                d->transform()->SetPosition(feet + ahead * 17 - body->right() * 2.5f);
+                d->transform()->SetRotation(Quaternion::LookRotation(Vector3::Cross(Vector3::up(), ahead)));
+                d->SetActive(true);
+            }
         }
         aiming = true;
     }
@@ -321,7 +334,13 @@ private:
 
 }  // namespace
 
-void StageAiming(GameObject* player, GameObject* stage) { stage->AddComponent<AimStage>()->player = player; }
+void StageAiming(Scene& scene, GameObject* player, GameObject* stage) {
+    auto* aim = stage->AddComponent<AimStage>();
+    aim->player = player;
+    GameObject* deer = MakeAnimal(scene, AnimalKind::Deer, LoadWildlifeConfig().deer, nullptr);
+    deer->SetActive(false);
+    aim->deer = deer;
+}
 
 void MakeWeapons(Scene& scene, const std::vector<Ref<GameObject>>& slots, GameObject* hands) {
     if (slots.size() < 5) return;

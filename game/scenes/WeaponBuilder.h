@@ -17,7 +17,8 @@ namespace torvan {
 void MakeWeapons(Scene& scene, const std::vector<Ref<GameObject>>& slots, GameObject* hands);
 
 /// For pictures of the first-person view: once the trip has started the player takes the rifle,
-/// turns off the road, and fires at the ground ahead with the muzzle lit in every frame.
-void StageAiming(GameObject* player, GameObject* stage);
+/// turns off the road to a deer, and fires at the ground in front of it with the muzzle lit in
+/// every frame.
+void StageAiming(Scene& scene, GameObject* player, GameObject* stage);
 
 }  // namespace torvan

@@ -200,8 +200,9 @@ TEST_F(ScreenshotTest, AtTheOpenTrunkTheHudOffersTheCan) {
     EXPECT_GT(image.Share(0.6, 0.35, 0.75, 0.65, red), 0.5) << "no gasoline can ahead";
 }
 
-// On foot off the road, firing the rifle: the gun held in the lower right, its muzzle lit, the
-// crosshair in the middle and the rounds left beside the fire button.
+// On foot off the road, firing the rifle at the ground in front of a deer: the gun held in the
+// lower right, its muzzle lit, the deer just above the crosshair and the rounds left beside the
+// fire button.
 TEST_F(ScreenshotTest, TheFirstPersonViewAimsTheRifleWithItsFlashAndRoundsShowing) {
     // Three trips first, so no tutorial covers the view.
     for (int i = 0; i < 3; ++i) ASSERT_EQ(Torvan("--headless --scene trip --frames 2 --data-dir " + dir).exitCode, 0);
@@ -220,6 +221,9 @@ TEST_F(ScreenshotTest, TheFirstPersonViewAimsTheRifleWithItsFlashAndRoundsShowin
     EXPECT_GT(image.Share(0.5, 0.55, 0.6, 0.7, flash), 0.05) << "no muzzle flash ahead of the barrel";
     EXPECT_GT(image.SharpEdges(0.47, 0.45, 0.53, 0.55, 40), 6) << "no crosshair in the middle";
     EXPECT_GT(image.SharpEdges(0.75, 0.53, 0.85, 0.59, 40), 10) << "no rounds count by the fire button";
+    // The deer's coat: a darker, redder brown than the sunlit sand round it.
+    const auto coat = [](const unsigned char* p) { return p[0] < 170 && p[0] > p[1] + 20 && p[1] > p[2] && p[2] < 90; };
+    EXPECT_GT(image.Share(0.44, 0.33, 0.56, 0.48, coat), 0.04) << "no deer above the crosshair";
 }
 
 TEST_F(ScreenshotTest, TheOpenShopShowsItsCardsAndButtons) {
