@@ -139,4 +139,27 @@ TEST_F(HealthTest, BitesLandOnlyInTheAttackAnimationAndRepeatAfterTheDelay) {
     }
 }
 
+// A boar biting the car hurts the car, not the player sitting in it.
+TEST_F(HealthTest, ABiteOnTheCarHurtsTheCar) {
+    hud->EnterCar();
+    engine.Frame();
+    AnimalAI* boar = Spawn(AnimalKind::Boar, car->transform()->position() + Vector3(30, -car->transform()->position().y, 0));
+    boar->SetEnabled(false);
+    boar->GetComponent<Rigidbody>()->isKinematic = true;
+    auto* animator = boar->GetComponent<Animator>();
+    const Transform* mouth = boar->gameObject()->GetComponentInChildren<DamagePlayer>()->transform();
+    engine.Frame();
+    // Facing the car's left flank, the mouth just inside it.
+    const Transform* c = car->transform();
+    const Vector3 flank = c->position() - c->right() * 0.85f + Vector3(0, mouth->position().y, 0);
+    boar->transform()->SetRotation(Quaternion::LookRotation(c->right()));
+    boar->transform()->SetPosition(boar->transform()->position() + flank - mouth->position());
+    for (int frame = 0; frame < 10; ++frame) {
+        animator->Play(AnimalAI::ANIM_ATTACK, 0);
+        engine.Frame();
+    }
+    EXPECT_FLOAT_EQ(carHealth->CurrentHealth(), 100 - 12.5f) << "one bite at the body's half";
+    EXPECT_FLOAT_EQ(playerHealth->CurrentHealth(), 100);
+}
+
 }  // namespace
