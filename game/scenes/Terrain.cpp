@@ -86,19 +86,19 @@ void AppendBox(Mesh& m, const Vector3& center, const Vector3& size) {
 
 constexpr float kFenceHeight = 1.6f;  // above a standing jump, so the fence holds the player too
 
-// Posts and three rails along z, centred. The rails come in short pieces so the fog is right
-// along them.
+// Posts and two rails along z, centred: few vertices, as the software rasteriser shades them on
+// the game's own thread. The rails come in pieces short enough for the fog to be right along them.
 std::shared_ptr<Mesh> FenceMesh(float length) {
     auto m = std::make_shared<Mesh>();
     m->name = "Fence";
-    const int posts = std::max(1, static_cast<int>(std::lround(length / 5)));
+    const int posts = std::max(1, static_cast<int>(std::lround(length / 12)));
     const float spacing = length / static_cast<float>(posts);
     for (int i = 0; i < posts; ++i)
         AppendBox(*m, Vector3(0, kFenceHeight * 0.5f, -length * 0.5f + (static_cast<float>(i) + 0.5f) * spacing),
                   Vector3(0.14f, kFenceHeight, 0.14f));
-    const int pieces = std::max(1, static_cast<int>(std::lround(length / 30)));
+    const int pieces = std::max(1, static_cast<int>(std::lround(length / 50)));
     const float piece = length / static_cast<float>(pieces);
-    for (float y : {0.45f, 0.95f, 1.45f})
+    for (float y : {0.7f, 1.45f})
         for (int i = 0; i < pieces; ++i)
             AppendBox(*m, Vector3(0.09f, y, -length * 0.5f + (static_cast<float>(i) + 0.5f) * piece),
                       Vector3(0.05f, 0.12f, piece));

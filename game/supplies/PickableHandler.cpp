@@ -9,6 +9,7 @@
 #include "game/supplies/Interaction.h"
 #include "game/supplies/InteractionTrigger.h"
 #include "game/supplies/Pickable.h"
+#include "game/trip/FallRecovery.h"
 #include "game/trip/GameManager.h"
 #include "game/trip/ObjectPool.h"
 #include "game/util/NamedValues.h"
@@ -115,8 +116,10 @@ void PickableHandler::Update() {
         PitchCamp();
     else if (isStored)
         RestInSlot();
-    else
+    else {
+        FallRecovery::CatchLoose(gameObject());
         LieLoose();
+    }
 }
 
 void PickableHandler::ReturnToPool() {

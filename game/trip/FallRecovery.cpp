@@ -6,7 +6,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/supplies/PickableHandler.h"
 #include "game/trip/CheckWrongDirection.h"
 #include "game/trip/GameManager.h"
 #include "game/trip/RoadBehind.h"
@@ -14,7 +13,6 @@
 namespace torvan {
 namespace {
 
-constexpr int kItemCheckSteps = 25;  // half a second
 constexpr float kClearOfEnds = 10;   // metres kept from either end of the road
 
 bool Fallen(const GameObject* o) {
@@ -52,6 +50,8 @@ void FallRecovery::Tell(const char* what) {
     }
 }
 
+void FallRecovery::Awake() { current_ = this; }
+
 void FallRecovery::FixedUpdate() {
     GameManager* gm = GameManager::Instance.Get();
     if (!gm) return;
@@ -69,16 +69,15 @@ void FallRecovery::FixedUpdate() {
         t->SetPosition(Vector3(roadsideX, standHeight + 0.05f, OnTheRoad(t->position().z)));
         Tell("The player");
     }
-    if (++stepsToItems_ < kItemCheckSteps) return;
-    stepsToItems_ = 0;
-    for (PickableHandler* item : FindObjectsOfType<PickableHandler>()) {
-        // Carried or stored, an item goes where its holder goes.
-        if (item->IsPicked() || item->IsStored() || !Fallen(item->gameObject())) continue;
-        Transform* t = item->transform();
-        t->SetPosition(Vector3(roadsideX, 0.5f, OnTheRoad(t->position().z)));
-        Still(item->gameObject());
-        Tell(item->gameObject()->name.c_str());
-    }
+}
+
+void FallRecovery::CatchLoose(GameObject* item) {
+    FallRecovery* self = current_.Get();
+    if (!self || !Fallen(item)) return;
+    Transform* t = item->transform();
+    t->SetPosition(Vector3(self->roadsideX, 0.5f, self->OnTheRoad(t->position().z)));
+    Still(item);
+    self->Tell(item->name.c_str());
 }
 
 }  // namespace torvan

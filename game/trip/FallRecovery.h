@@ -21,14 +21,19 @@ public:
     Ref<GameObject> notice;    ///< shown each time something is put back
     int recoveries = 0;        ///< how many times this trip
 
+    /// Puts `item` (lying loose, not carried or stored) back on the road if it has fallen
+    /// through the ground; the items check themselves, each frame they lie loose.
+    static void CatchLoose(GameObject* item);
+
+    void Awake() override;
     void FixedUpdate() override;
 
 private:
+    static inline Ref<FallRecovery> current_;
+
     /// The world z nearest `z` that has road, clear of its ends.
     float OnTheRoad(float z) const;
     void Tell(const char* what);
-
-    int stepsToItems_ = 0;  // loose items are looked for now and then, not every step
 };
 
 }  // namespace torvan
