@@ -885,16 +885,16 @@ void GLRenderer::Render() {
     if (offscreen) {
         GLuint from = scene_.fbo;
         if (samples > 0) {
-            // A multisampled picture is resolved at its own size first; only then may it be scaled.
-            if (sceneWidth != width_ || sceneHeight != height_) {
-                EnsureTarget(resolve_, sceneWidth, sceneHeight, 0, false);
-                if (resolve_.fbo) {
-                    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
-                    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
-                    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, sceneWidth, sceneHeight,
-                                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
-                    from = resolve_.fbo;
-                }
+            // A multisampled picture is resolved into a target of its own size and format first:
+            // a resolve may neither scale nor, on some drivers, change format (the window's may
+            // differ), and a plain copy after it may do both.
+            EnsureTarget(resolve_, sceneWidth, sceneHeight, 0, false);
+            if (resolve_.fbo) {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
+                glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, sceneWidth, sceneHeight, GL_COLOR_BUFFER_BIT,
+                                  GL_NEAREST);
+                from = resolve_.fbo;
             }
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
