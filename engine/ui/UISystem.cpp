@@ -57,7 +57,7 @@ const std::vector<Canvas*>& UISystem::Canvases() {
     sorted_.clear();
     for (const Entry& e : canvases_) {
         Canvas* c = e.canvas.Get();
-        if (c && c->isActiveAndEnabled() && c->isRootCanvas()) sorted_.push_back(c);
+        if (c && c->isActiveAndEnabled() && c->drawsAsLayer()) sorted_.push_back(c);
     }
     return sorted_;
 }
@@ -75,10 +75,14 @@ void UISystem::Walk(GameObject* object, Canvas* canvas, const Rect& parentRect, 
                     Visit& visit) {
     if (!object->activeInHierarchy()) return;
     Rect rect = parentRect;
-    if (object == canvas->gameObject()) {
+    if (object == canvas->gameObject() && canvas->isRootCanvas()) {
         rect = canvas->rect();
-    } else if (const auto* rt = object->GetComponent<RectTransform>()) {
-        rect = rt->RectIn(parentRect);
+    } else {
+        // A nested layer is walked on its own, in its own turn.
+        if (object != canvas->gameObject())
+            if (const auto* layer = object->GetComponent<Canvas>(); layer && layer->enabled() && layer->overrideSorting)
+                return;
+        if (const auto* rt = object->GetComponent<RectTransform>()) rect = rt->RectIn(parentRect);
     }
     if (const auto* group = object->GetComponent<CanvasGroup>(); group && group->isActiveAndEnabled()) {
         alpha *= group->alpha;
@@ -93,6 +97,20 @@ void UISystem::Walk(GameObject* object, Canvas* canvas, const Rect& parentRect, 
         Walk(t->GetChild(i)->gameObject(), canvas, rect, alpha, blocks, visit);
 }
 
+UISystem::LayerStart UISystem::StartOf(const Canvas* canvas) {
+    LayerStart start{canvas->rect(), 1.0f, true};
+    const Transform* parent = canvas->transform()->parent();
+    if (!parent) return start;
+    // A nested layer sits where its parent's tree puts it, faded and shielded by the groups above.
+    start.parentRect = UiRectOf(parent->gameObject());
+    for (const Transform* t = parent; t; t = t->parent())
+        if (const auto* group = t->gameObject()->GetComponent<CanvasGroup>(); group && group->isActiveAndEnabled()) {
+            start.alpha *= group->alpha;
+            start.blocks = start.blocks && group->blocksRaycasts;
+        }
+    return start;
+}
+
 const std::vector<UiDrawItem>& UISystem::CollectDrawItems() {
     drawItems_.clear();
     for (Canvas* canvas : Canvases()) {
@@ -104,7 +122,8 @@ const std::vector<UiDrawItem>& UISystem::CollectDrawItems() {
             color.a *= alpha;
             drawItems_.push_back(UiDrawItem{&g, canvas, rect, color});
         };
-        Walk(canvas->gameObject(), canvas, canvas->rect(), 1.0f, true, visit);
+        const LayerStart start = StartOf(canvas);
+        Walk(canvas->gameObject(), canvas, start.parentRect, start.alpha, start.blocks, visit);
     }
     return drawItems_;
 }
@@ -120,7 +139,8 @@ UISystem::Hit UISystem::HitTest(const Vector2& screen) {
             if (blocks && g.raycastTarget && rect.Contains(p) && PassesFilters(g.gameObject(), screen))
                 top = g.gameObject();
         };
-        Walk(canvas->gameObject(), canvas, canvas->rect(), 1.0f, true, visit);
+        const LayerStart start = StartOf(canvas);
+        Walk(canvas->gameObject(), canvas, start.parentRect, start.alpha, start.blocks, visit);
         if (top) return Hit{top, canvas};
     }
     return Hit{};

@@ -47,7 +47,8 @@ public:
 
     void Register(Canvas* canvas);
     void Unregister(Canvas* canvas);
-    /// Enabled root canvases in draw order; valid until the next call.
+    /// Enabled canvases that draw as layers (roots and nested ones overriding their sorting), in
+    /// draw order; valid until the next call.
     const std::vector<Canvas*>& Canvases();
 
     /// Everything to draw this frame, bottom first; valid until the next call.
@@ -96,6 +97,12 @@ private:
         Vector2 pressScreen;
         Vector2 lastScreen;
     };
+    struct LayerStart {
+        Rect parentRect;
+        float alpha;
+        bool blocks;
+    };
+    static LayerStart StartOf(const Canvas* canvas);
     struct Hit {
         GameObject* object = nullptr;
         Canvas* canvas = nullptr;

@@ -20,20 +20,25 @@ void Put(RectTransform* rt, const Rect& parent, const Rect& r) {
 
 }  // namespace
 
+bool TutorialOverlayView::OnThisCanvas(const RectTransform* other, Rect& out) const {
+    Canvas* from = other ? other->canvas() : nullptr;
+    const auto* ownRect = GetComponent<RectTransform>();
+    Canvas* to = ownRect ? ownRect->canvas() : GetComponent<Canvas>();
+    if (!from || !to || !other->gameObject()->activeInHierarchy()) return false;
+    // The two canvases may scale differently: go through screen pixels.
+    const Rect r = other->WorldRect();
+    const Vector2 min = to->ScreenToCanvas(from->CanvasToScreen(r.min()));
+    const Vector2 max = to->ScreenToCanvas(from->CanvasToScreen(r.max()));
+    out = Rect::MinMax(min.x, min.y, max.x, max.y);
+    return true;
+}
+
 bool TutorialOverlayView::TargetRect(Rect& out) const {
     const TutorialOverlay* overlay = TutorialOverlay::Instance.Get();
     GameObject* target = overlay ? overlay->CurrentTarget() : nullptr;
-    if (!target || !target->activeInHierarchy()) return false;
-    const auto* targetRect = target->GetComponent<RectTransform>();
-    Canvas* from = targetRect ? targetRect->canvas() : nullptr;
-    const auto* ownRect = GetComponent<RectTransform>();
-    Canvas* to = ownRect ? ownRect->canvas() : GetComponent<Canvas>();
-    if (!from || !to) return false;
-    // The two canvases may scale differently: go through screen pixels.
-    const Rect r = targetRect->WorldRect();
-    const Vector2 min = to->ScreenToCanvas(from->CanvasToScreen(r.min()));
-    const Vector2 max = to->ScreenToCanvas(from->CanvasToScreen(r.max()));
-    out = Rect::MinMax(min.x, min.y, max.x, max.y).Expanded(highlightPadding);
+    if (!target || !target->activeInHierarchy() || !OnThisCanvas(target->GetComponent<RectTransform>(), out))
+        return false;
+    out = out.Expanded(highlightPadding);
     return true;
 }
 
@@ -76,11 +81,20 @@ void TutorialOverlayView::Layout(const Rect* target) {
         Show(h->gameObject(), target != nullptr);
         if (target) Put(h, screen, hole);
     }
-    // The popup keeps clear of the target: at the bottom unless the target is in the lower half.
+    // The popup rests on whatever the bottom centre of the HUD holds, the one stretch of screen
+    // no other region reaches; a target there pushes it above the target.
     if (RectTransform* p = popup.Get()) {
-        const bool atTop = target && target->center().y < c.y;
-        p->anchorMin = p->anchorMax = p->pivot = Vector2(0.5f, atTop ? 1.0f : 0.0f);
-        p->anchoredPosition = Vector2(0, atTop ? -popupMargin : popupMargin);
+        p->anchorMin = p->anchorMax = p->pivot = Vector2(0.5f, 0);
+        float bottom = screen.yMin() + popupMargin;
+        Rect below;
+        // The floor's own padding keeps the two apart.
+        if (OnThisCanvas(floor.Get(), below)) bottom = std::max(bottom, below.yMax());
+        const Vector2 size = p->sizeDelta;
+        const Rect box(c.x - size.x * 0.5f, bottom, size.x, size.y);
+        const bool crosses = target && target->xMin() < box.xMax() && box.xMin() < target->xMax() &&
+                             target->yMin() < box.yMax() && box.yMin() < target->yMax();
+        if (crosses) bottom = target->yMax() + popupMargin;
+        p->anchoredPosition = Vector2(0, bottom - screen.yMin());
     }
 }
 

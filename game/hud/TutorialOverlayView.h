@@ -31,9 +31,13 @@ public:
     Ref<Button> nextButton;
     Ref<GameObject> closeButton;
     /// Canvas units between the target's edge and the frame.
-    float highlightPadding = 12;
-    /// Canvas units between the popup and the screen's edge.
-    float popupMargin = 60;
+    /// Less than the HUD regions' spacing, so the frame stays off the target's neighbours.
+    float highlightPadding = 6;
+    /// Canvas units between the popup and what it keeps clear of.
+    float popupMargin = 12;
+    /// The popup rests on top of this (the HUD's bottom-centre region), on any canvas; at the
+    /// screen's foot without it.
+    Ref<RectTransform> floor;
 
     void LateUpdate() override;
     /// The player tapped the frame: a clickable step hands the tap to the target's button.
@@ -44,6 +48,8 @@ public:
 
 private:
     void Layout(const Rect* target);
+    /// Where `other` lies on this view's canvas; false when it is hidden or on no canvas.
+    bool OnThisCanvas(const RectTransform* other, Rect& out) const;
 };
 
 }  // namespace torvan

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "engine/core/Transform.h"
 #include "game/frontend/Volume.h"
@@ -25,11 +26,20 @@ void WithStoredVolume(Scene& scene) { scene.CreateGameObject("Volume")->AddCompo
 
 // For pictures of the settings: the pause panel and the settings panel on it are up from the
 // start (the trip's clock runs on behind them; only the picture matters).
+Transform* FindBelow(Transform* t, std::string_view name) {
+    for (int i = 0; i < t->childCount(); ++i) {
+        Transform* child = t->GetChild(i);
+        if (child->gameObject()->name == name) return child;
+        if (Transform* found = FindBelow(child, name)) return found;
+    }
+    return nullptr;
+}
+
 void OpenSettingsOverTheTrip(Scene& scene) {
     for (GameObject* root : scene.GetRootGameObjects())
-        if (root->transform()->Find("SettingsPanel"))
+        if (FindBelow(root->transform(), "SettingsPanel"))
             for (const char* panel : {"PausePanel", "SettingsPanel"})
-                if (Transform* t = root->transform()->Find(panel)) t->gameObject()->SetActive(true);
+                if (Transform* t = FindBelow(root->transform(), panel)) t->gameObject()->SetActive(true);
 }
 
 }  // namespace

@@ -60,7 +60,9 @@ public:
     Ref<GameObject> owner;
     void LateUpdate() override {
         GameObject* o = owner.Get();
-        if (!o || !o->activeInHierarchy()) gameObject()->SetActive(false);
+        // The owner's own flag: in the trip's modal layer it stays shown, only waiting, while
+        // this panel lies over it.
+        if (!o || !o->activeSelf()) gameObject()->SetActive(false);
     }
 };
 

@@ -15,18 +15,25 @@
 #include "engine/ui/TouchControls.h"
 #include "engine/ui/TouchLookArea.h"
 #include "engine/ui/TouchStick.h"
+#include "engine/ui/StackLayout.h"
 #include "engine/ui/UIElement.h"
+#include "engine/ui/UISystem.h"
 #include "game/frontend/LoadingSync.h"
 #include "game/frontend/QuestManager.h"
 #include "game/hud/AutoHide.h"
 #include "game/hud/Cash.h"
 #include "game/hud/GUIManager.h"
+#include "game/hud/GiveWay.h"
+#include "game/hud/HudRegion.h"
+#include "game/hud/QuestPanel.h"
+#include "game/hud/TextBacking.h"
 #include "game/hud/IdleFade.h"
 #include "game/hud/PanelSlide.h"
 #include "game/profile/Numbers.h"
 #include "game/hud/SaveNotice.h"
 #include "game/hud/SelectedButton.h"
 #include "game/hud/TutorialOverlayView.h"
+#include "game/supplies/PickableHandler.h"
 #include "game/trip/CarController.h"
 #include "game/trip/GameManager.h"
 
@@ -41,10 +48,12 @@ namespace {
 using namespace hud;
 
 // Both control sets under one switch: the stick, swipe area, fire and jump on foot; pedals and
-// steering in the car. Made first so every other HUD element lies over the swipe area.
+// steering in the car. Made first so every other HUD element lies over the swipe area. They keep
+// to the bottom corners, below the regions that come down the sides.
 void MakeTouchControls(Scene& scene, GameObject* hud) {
     GameObject* root = Stretched(scene, "TouchControls", hud);
     GameObject* onFoot = Stretched(scene, "OnFootControls", root);
+    onFoot->AddComponent<HudRegion>()->seeThrough = true;
     GameObject* look = UiObject(scene, "LookArea", onFoot);
     Rt(look)->anchorMin = Vector2(0.4f, 0);
     Rt(look)->anchorMax = Vector2(1, 1);
@@ -52,37 +61,39 @@ void MakeTouchControls(Scene& scene, GameObject* hud) {
     Paint(look, Color::clear());
     look->AddComponent<TouchLookArea>();
 
-    GameObject* stick = Placed(scene, "MoveStick", onFoot, Vector2(0, 0), Vector2(80, 80), Vector2(320, 320));
+    GameObject* stick = Placed(scene, "MoveStick", onFoot, Vector2(0, 0), Vector2(60, 50), Vector2(240, 240));
     Paint(stick, kControl, "ring")->outlineWidth = 6;
     GameObject* knob =
-        Placed(scene, "MoveStickKnob", stick, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(140, 140));
+        Placed(scene, "MoveStickKnob", stick, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(110, 110));
     Paint(knob, Color(1, 1, 1, 0.5f), "circle", false);
     auto* move = stick->AddComponent<TouchStick>();
     move->knob = Rt(knob);
 
-    TouchButton* touchFire = MakeTouchButton(scene, "TouchFire", onFoot, Vector2(1, 0), Vector2(-80, 120),
-                                             Vector2(200, 200), "circle", Color(0.85f, 0.2f, 0.15f, 0.6f),
+    // Jump above fire rather than beside it: the item in the hands shows just left of them.
+    TouchButton* touchFire = MakeTouchButton(scene, "TouchFire", onFoot, Vector2(1, 0), Vector2(-60, 50),
+                                             Vector2(190, 190), "circle", Color(0.85f, 0.2f, 0.15f, 0.6f),
                                              "crosshair");
     touchFire->buttonName = "Fire1";
-    TouchButton* touchJump = MakeTouchButton(scene, "TouchJump", onFoot, Vector2(1, 0), Vector2(-320, 60),
-                                             Vector2(150, 150), "circle", kControl, "arrow_up");
+    TouchButton* touchJump = MakeTouchButton(scene, "TouchJump", onFoot, Vector2(1, 0), Vector2(-90, 260),
+                                             Vector2(130, 130), "circle", kControl, "arrow_up");
     touchJump->key = KeyCode::Space;
     // Round buttons take taps on their disc only; a tap in a corner of the box looks around.
     for (TouchButton* round : {touchFire, touchJump}) round->gameObject()->AddComponent<RaycastMask>();
 
     GameObject* driving = Stretched(scene, "DrivingControls", root);
-    TouchButton* steerLeft = MakeTouchButton(scene, "SteerLeft", driving, Vector2(0, 0), Vector2(60, 60),
-                                             Vector2(200, 200), "rounded", kControl, "arrow_left");
+    driving->AddComponent<HudRegion>()->seeThrough = true;
+    TouchButton* steerLeft = MakeTouchButton(scene, "SteerLeft", driving, Vector2(0, 0), Vector2(60, 50),
+                                             Vector2(190, 190), "rounded", kControl, "arrow_left");
     steerLeft->driving = DrivingInput::SteerLeft;
-    TouchButton* steerRight = MakeTouchButton(scene, "SteerRight", driving, Vector2(0, 0), Vector2(290, 60),
-                                              Vector2(200, 200), "rounded", kControl, "arrow_right");
+    TouchButton* steerRight = MakeTouchButton(scene, "SteerRight", driving, Vector2(0, 0), Vector2(274, 50),
+                                              Vector2(190, 190), "rounded", kControl, "arrow_right");
     steerRight->driving = DrivingInput::SteerRight;
-    GameObject* pedals = Placed(scene, "Pedals", driving, Vector2(1, 0), Vector2(-60, 60), Vector2(420, 260));
+    GameObject* pedals = Placed(scene, "Pedals", driving, Vector2(1, 0), Vector2(-60, 50), Vector2(400, 240));
     TouchButton* brake = MakeTouchButton(scene, "BrakePedal", pedals, Vector2(0, 0), Vector2(0, 0),
-                                         Vector2(180, 220), "rounded", Color(0.9f, 0.3f, 0.25f, 0.55f), "pedal");
+                                         Vector2(170, 200), "rounded", Color(0.9f, 0.3f, 0.25f, 0.55f), "pedal");
     brake->driving = DrivingInput::Brake;
     TouchButton* throttle = MakeTouchButton(scene, "ThrottlePedal", pedals, Vector2(1, 0), Vector2(0, 0),
-                                            Vector2(200, 260), "rounded", Color(0.3f, 0.8f, 0.35f, 0.55f), "pedal");
+                                            Vector2(190, 240), "rounded", Color(0.3f, 0.8f, 0.35f, 0.55f), "pedal");
     throttle->driving = DrivingInput::Throttle;
 
     // Two minutes without a touch, the controls dim, so a player who went back to keys or a pad
@@ -105,24 +116,24 @@ void MakeTouchControls(Scene& scene, GameObject* hud) {
     };
 }
 
-void MakeTripPanel(Scene& scene, GameObject* hud, GUIManager& gui) {
-    GameObject* panel = Placed(scene, "TripPanel", hud, Vector2(0, 1), Vector2(24, -24), Vector2(400, 140));
+void MakeTripPanel(Scene& scene, const HudRegions& regions, GUIManager& gui) {
+    GameObject* panel = InRegion(scene, regions.status, "TripPanel", Vector2(400, 124));
     Paint(panel, kPanel, "rounded", false);
     GameObject* distance = UiObject(scene, "DistanceText", panel);
     Rt(distance)->anchorMin = Vector2(0, 0.5f);
     Rt(distance)->anchorMax = Vector2(1, 1);
     Rt(distance)->sizeDelta = Vector2(-40, 0);
-    gui.distance = Label(distance, "Distance: 0 Miles", 40, TextAnchor::MiddleLeft, Color::white(), true);
+    gui.distance = Label(distance, "Distance: 0 Miles", 38, TextAnchor::MiddleLeft, Color::white(), true);
     GameObject* speed = UiObject(scene, "SpeedText", panel);
     Rt(speed)->anchorMin = Vector2(0, 0);
     Rt(speed)->anchorMax = Vector2(1, 0.5f);
     Rt(speed)->sizeDelta = Vector2(-40, 0);
-    gui.speed = Label(speed, "0\\KMH", 40, TextAnchor::MiddleLeft, kSpeedColor);
+    gui.speed = Label(speed, "0\\KMH", 38, TextAnchor::MiddleLeft, kSpeedColor);
 }
 
-void MakeOutOfFluidNotice(Scene& scene, GameObject* hud, GUIManager& gui) {
-    GameObject* panel =
-        Placed(scene, "NotEnoughFuel", hud, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(760, 400));
+void MakeOutOfFluidNotice(Scene& scene, const HudRegions& regions, GUIManager& gui) {
+    GameObject* slot = ModalSlot(scene, regions, "NotEnoughFuel");
+    GameObject* panel = Placed(scene, "NotEnoughFuel", slot, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(760, 400));
     Paint(panel, kNoticePanel, "rounded");
     GameObject* title = UiObject(scene, "FuelTitle", panel);
     Rt(title)->anchorMin = Vector2(0, 1);
@@ -146,16 +157,22 @@ void MakeOutOfFluidNotice(Scene& scene, GameObject* hud, GUIManager& gui) {
     gui.notEnoughFuel = panel;
     // Hidden until the car runs a fluid dry.
     panel->SetActive(false);
+    AddModal(regions, slot, panel, kNoticeModal);
 }
 
-void MakeTutorialView(Scene& scene) {
+void MakeTutorialView(Scene& scene, const HudRegions& regions) {
     GameObject* canvasObject = scene.CreateGameObject("TutorialCanvas");
-    canvasObject->AddComponent<Canvas>()->sortingOrder = 10;
+    auto* canvas = canvasObject->AddComponent<Canvas>();
+    canvas->sortingOrder = 10;
+    canvas->scaleMode = CanvasScaleMode::Expand;
     auto* view = canvasObject->AddComponent<TutorialOverlayView>();
+    view->floor = Rt(regions.weapons);
 
     GameObject* root = Stretched(scene, "TutorialView", canvasObject);
     view->view = root;
     view->group = root->AddComponent<CanvasGroup>();
+    // The dim and the frame lie over the HUD by design.
+    root->AddComponent<HudRegion>()->layer = HudRegion::Layer::Effects;
     // Clear but a tap target: while a step shows, the HUD under it takes no taps.
     GameObject* dim = Stretched(scene, "TutorialDim", root);
     Paint(dim, Color::clear());
@@ -174,19 +191,20 @@ void MakeTutorialView(Scene& scene) {
     tapThrough->onClick.AddListener(view, &TutorialOverlayView::OnTargetTapped);
     view->highlight = Rt(highlight);
 
+    // The text box is an element of the HUD's layout like any other: it must find room between
+    // the regions rather than lie on the banner, the badges or the weapon bar.
+    GameObject* coach = Stretched(scene, "TutorialCoach", root);
+    coach->AddComponent<HudRegion>();
     GameObject* popup =
-        Placed(scene, "TutorialPopup", root, Vector2(0.5f, 0), Vector2(0, 60), Vector2(1000, 260));
+        Placed(scene, "TutorialPopup", coach, Vector2(0.5f, 0), Vector2(0, 0), Vector2(960, 180));
     Paint(popup, kNoticePanel, "rounded");
     view->popup = Rt(popup);
-    GameObject* text = UiObject(scene, "TutorialText", popup);
-    Rt(text)->anchorMin = Vector2(0, 0);
-    Rt(text)->anchorMax = Vector2(1, 1);
-    // 40 units in from the left, 100 from the right to keep clear of the close button.
-    Rt(text)->sizeDelta = Vector2(-140, -120);
-    Rt(text)->anchoredPosition = Vector2(-30, 40);
-    view->stepText = Label(text, "", 34, TextAnchor::UpperLeft, Color::white());
-    view->nextButton = MakeButton(scene, "TutorialNextButton", popup, Vector2(1, 0), Vector2(-30, 24),
-                                  Vector2(220, 80), "Next", "TutorialNext");
+    // Two lines across the top, 40 units in from the left and 100 from the right to keep clear
+    // of the close button; Next under them on the right.
+    GameObject* text = Placed(scene, "TutorialText", popup, Vector2(0, 1), Vector2(40, -14), Vector2(820, 76));
+    view->stepText = Label(text, "", 30, TextAnchor::UpperLeft, Color::white());
+    view->nextButton = MakeButton(scene, "TutorialNextButton", popup, Vector2(1, 0), Vector2(-30, 14),
+                                  Vector2(260, 72), "Next", "TutorialNext");
     Button* close = MakeButton(scene, "TutorialCloseButton", popup, Vector2(1, 1), Vector2(-12, -12),
                                Vector2(64, 64), "", "TutorialClose", Color(0.3f, 0.3f, 0.35f, 1));
     close->GetComponent<Image>()->sprite = "circle";
@@ -195,43 +213,57 @@ void MakeTutorialView(Scene& scene) {
     root->SetActive(false);
 }
 
-// Gauges, hunger, advice, cash, the item and car buttons, weapons, pause and failure, notices,
-// the quest list and the flying amounts.
-void MakeSurvivalHud(Scene& scene, GameObject* hud, GUIManager& gui) {
-    GameObject* gauges = Placed(scene, "FuelGauge", hud, Vector2(0, 1), Vector2(24, -184), Vector2(400, 160));
+// Gauges and hunger under the trip panel.
+void MakeStatus(Scene& scene, const HudRegions& regions, GUIManager& gui) {
+    GameObject* gauges = InRegion(scene, regions.status, "FuelGauge", Vector2(400, 150));
     Paint(gauges, kPanel, "rounded", false);
-    gui.fuelBar = Gauge(scene, gauges, "GasolineGauge", "fuel", Color(0.95f, 0.75f, 0.2f, 1), -16);
-    gui.engineOilBar = Gauge(scene, gauges, "EngineOilGauge", "oil", Color(0.55f, 0.4f, 0.2f, 1), -62);
-    gui.coolantBar = Gauge(scene, gauges, "CoolantGauge", "coolant", Color(0.3f, 0.7f, 0.95f, 1), -108);
+    gui.fuelBar = Gauge(scene, gauges, "GasolineGauge", "fuel", Color(0.95f, 0.75f, 0.2f, 1), -14);
+    gui.engineOilBar = Gauge(scene, gauges, "EngineOilGauge", "oil", Color(0.55f, 0.4f, 0.2f, 1), -57);
+    gui.coolantBar = Gauge(scene, gauges, "CoolantGauge", "coolant", Color(0.3f, 0.7f, 0.95f, 1), -100);
 
-    GameObject* food = Placed(scene, "HungerPanel", hud, Vector2(0, 1), Vector2(24, -360), Vector2(260, 70));
+    // Hunger and health side by side, under the gauges.
+    regions.vitals->transform()->SetSiblingIndex(regions.status->transform()->childCount() - 1);
+    GameObject* food = InRegion(scene, regions.vitals, "HungerPanel", Vector2(260, 64));
     Paint(food, kPanel, "rounded", false);
-    Paint(Placed(scene, "HungerIcon", food, Vector2(0, 0.5f), Vector2(14, 0), Vector2(44, 44)), Color::white(), "food",
+    Paint(Placed(scene, "HungerIcon", food, Vector2(0, 0.5f), Vector2(14, 0), Vector2(40, 40)), Color::white(), "food",
           false);
-    gui.hungerText = Label(Placed(scene, "HungerText", food, Vector2(1, 0.5f), Vector2(-14, 0), Vector2(180, 60)),
-                           "100 / 100", 36, TextAnchor::MiddleRight, Color::white(), true);
+    gui.hungerText = Label(Placed(scene, "HungerText", food, Vector2(1, 0.5f), Vector2(-14, 0), Vector2(180, 56)),
+                           "100 / 100", 34, TextAnchor::MiddleRight, Color::white(), true);
+}
 
-    GameObject* info = Placed(scene, "InfoPopup", hud, Vector2(0.5f, 1), Vector2(0, -24), Vector2(960, 84));
-    Paint(info, kPanel, "rounded", false);
-    gui.infoDesc = Label(Stretched(scene, "InfoDesc", info, 12), "Reach the Border of Torvan!", 40,
+// The advice line, and the passing notices under it.
+void MakeBanner(Scene& scene, const HudRegions& regions, GUIManager& gui) {
+    GameObject* info = InRegion(scene, regions.banner, "InfoPopup", Vector2(960, 80));
+    Paint(info, kBannerPanel, "rounded", false);
+    gui.infoDesc = Label(Stretched(scene, "InfoDesc", info, 12), "Reach the Border of Torvan!", 38,
                          TextAnchor::MiddleCenter, Color::white(), true);
     gui.infoPopup = info;
 
-    GameObject* money = Placed(scene, "CashPanel", hud, Vector2(1, 1), Vector2(-24, -24), Vector2(300, 70));
+    gui.dropFirst = Notice(scene, regions, "DropFirst", "Drop what you are carrying first");
+    gui.dropWeapon = Notice(scene, regions, "DropWeapon", "Put your weapon away first");
+    gui.animalKilled = Notice(scene, regions, "AnimalKilled", "Animal killed!");
+    gui.questStarted = Notice(scene, regions, "QuestStarted", "Quest started");
+    gui.questCompleted = Notice(scene, regions, "QuestCompleted", "Quest completed!");
+}
+
+// Cash and experience; the flying amounts start in the middle of the screen and glide into the
+// cash panel.
+void MakeWallet(Scene& scene, const HudRegions& regions, GUIManager& gui) {
+    GameObject* money = InRegion(scene, regions.wallet, "CashPanel", Vector2(300, 64));
     Paint(money, kPanel, "rounded", false);
-    Paint(Placed(scene, "CashIcon", money, Vector2(0, 0.5f), Vector2(14, 0), Vector2(44, 44)), Color::white(), "cash",
+    Paint(Placed(scene, "CashIcon", money, Vector2(0, 0.5f), Vector2(14, 0), Vector2(40, 40)), Color::white(), "cash",
           false);
-    gui.cash = Label(Placed(scene, "CashText", money, Vector2(1, 0.5f), Vector2(-16, 0), Vector2(220, 60)), "0", 38,
-                     TextAnchor::MiddleRight, Color(0.5f, 1, 0.5f, 1), true);
+    gui.cash = Label(Placed(scene, "CashText", money, Vector2(1, 0.5f), Vector2(-16, 0), Vector2(220, 56)), "0", 36,
+                     TextAnchor::MiddleRight, kPrice, true);
     money->AddComponent<torvan::CashUpdater>();
-    GameObject* xp = Placed(scene, "XpPanel", hud, Vector2(1, 1), Vector2(-24, -104), Vector2(300, 70));
+    GameObject* xp = InRegion(scene, regions.wallet, "XpPanel", Vector2(300, 64));
     Paint(xp, kPanel, "rounded", false);
-    Paint(Placed(scene, "XpIcon", xp, Vector2(0, 0.5f), Vector2(14, 0), Vector2(44, 44)), Color::white(), "xp", false);
-    gui.xpText = Label(Placed(scene, "XpText", xp, Vector2(1, 0.5f), Vector2(-16, 0), Vector2(220, 60)), "0", 38,
+    Paint(Placed(scene, "XpIcon", xp, Vector2(0, 0.5f), Vector2(14, 0), Vector2(40, 40)), Color::white(), "xp", false);
+    gui.xpText = Label(Placed(scene, "XpText", xp, Vector2(1, 0.5f), Vector2(-16, 0), Vector2(220, 56)), "0", 36,
                        TextAnchor::MiddleRight, Color(0.6f, 0.8f, 1, 1), true);
 
-    // Flying amounts start in the middle of the screen and glide into the cash panel.
-    GameObject* flyFrom = Placed(scene, "CashItemParent", hud, Vector2(0.5f, 0.5f), Vector2(0, 120), Vector2(10, 10));
+    GameObject* flyFrom =
+        Placed(scene, "CashItemParent", regions.effects, Vector2(0.5f, 0.5f), Vector2(0, 120), Vector2(10, 10));
     gui.cashItemParent = flyFrom->transform();
     for (bool isCash : {true, false}) {
         GameObject* item = scene.CreatePrefab(isCash ? "CashItem" : "XpItem");
@@ -241,24 +273,26 @@ void MakeSurvivalHud(Scene& scene, GameObject* hud, GUIManager& gui) {
         amount->amountText = Label(item, "0", 48, TextAnchor::MiddleCenter, Color::white(), true);
         (isCash ? gui.cashItem : gui.xpItem) = item;
     }
+}
 
-    GameObject* buttons = Placed(scene, "ActionButtons", hud, Vector2(1, 0.5f), Vector2(-40, 60), Vector2(240, 420));
-    gui.interactBtn = MakeButton(scene, "InteractButton", buttons, Vector2(0.5f, 1), Vector2(0, 0), Vector2(240, 110),
-                                 "Use", "Interact")->gameObject();
-    gui.dropBtn = MakeButton(scene, "DropButton", buttons, Vector2(0.5f, 1), Vector2(0, -130), Vector2(240, 110),
-                             "Drop", "Drop")->gameObject();
-    gui.enterCarBtn = MakeButton(scene, "EnterCarButton", buttons, Vector2(0.5f, 0), Vector2(0, 30),
-                                 Vector2(240, 110), "Get In", "EnterCar")->gameObject();
-    gui.exitCarBtn = MakeButton(scene, "ExitCarButton", buttons, Vector2(0.5f, 0), Vector2(0, 30), Vector2(240, 110),
-                                "Get Out", "ExitCar")->gameObject();
-    for (const Ref<GameObject>& b : {gui.interactBtn, gui.dropBtn, gui.enterCarBtn, gui.exitCarBtn}) b->SetActive(false);
+void MakeActions(Scene& scene, const HudRegions& regions, GUIManager& gui) {
+    const Vector2 size(240, 90);
+    auto action = [&](const char* name, const char* label, const char* input) {
+        GameObject* b = MakeButton(scene, name, regions.actions, Vector2(1, 1), Vector2(0, 0), size, label, input)
+                            ->gameObject();
+        b->SetActive(false);
+        return b;
+    };
+    gui.interactBtn = action("InteractButton", "Use", "Interact");
+    gui.dropBtn = action("DropButton", "Drop", "Drop");
+    gui.enterCarBtn = action("EnterCarButton", "Get In", "EnterCar");
+    gui.exitCarBtn = action("ExitCarButton", "Get Out", "ExitCar");
+}
 
-    GameObject* details = Placed(scene, "DetailsText", hud, Vector2(0.5f, 0), Vector2(0, 200), Vector2(520, 110));
-    gui.datailsText = Label(details, "", 36, TextAnchor::MiddleCenter, Color::white(), true);
-
-    // The weapon row: hands first (puts the weapon away), then the five weapons; the one in hand
-    // shows in the accent colour.
-    GameObject* weapons = Placed(scene, "WeaponBar", hud, Vector2(0.5f, 0), Vector2(0, 30), Vector2(790, 110));
+// The weapon row: hands first (puts the weapon away), then the five weapons; the one in hand
+// shows in the accent colour. Above it, what the carried item holds.
+void MakeWeapons(Scene& scene, const HudRegions& regions, GUIManager& gui) {
+    GameObject* weapons = InRegion(scene, regions.weapons, "WeaponBar", Vector2(790, 110));
     Paint(weapons, kPanel, "rounded", false);
     auto* row = weapons->AddComponent<SelectedButton>();
     row->isWeapon = true;
@@ -291,93 +325,137 @@ void MakeSurvivalHud(Scene& scene, GameObject* hud, GUIManager& gui) {
         }
     }
     gui.weaponsBtn = weapons;
-    GameObject* fire = Placed(scene, "FireButton", hud, Vector2(1, 0), Vector2(-80, 340), Vector2(170, 170));
+    weapons->AddComponent<GiveWay>()->when = [] {
+        const PickableHandler* held = GameManager::PickableHandler.Get();
+        return held && held->IsPicked();
+    };
+
+    GameObject* details = InRegion(scene, regions.weapons, "DetailsPanel", Vector2(440, 96));
+    Paint(details, kPanel, "rounded", false);
+    gui.datailsText = Label(Stretched(scene, "DetailsText", details, 8), "", 32, TextAnchor::MiddleCenter,
+                            Color::white(), true);
+    auto* backing = regions.weapons->AddComponent<TextBacking>();
+    backing->panel = details;
+    backing->text = gui.datailsText;
+    details->SetActive(false);
+
+    GameObject* fire = InRegion(scene, regions.fire, "FireButton", Vector2(140, 140));
     Paint(fire, Color(0.85f, 0.2f, 0.15f, 0.7f), "circle");
-    Icon(scene, fire, "crosshair", Color::white(), 36);
+    Icon(scene, fire, "crosshair", Color::white(), 32);
     fire->AddComponent<TouchButton>()->buttonName = "Fire1";
     fire->AddComponent<RaycastMask>();
+    fire->AddComponent<GiveWay>()->when = [] { return UISystem::Get().touchControlsVisible(); };
     gui.fireBtn = fire;
     fire->SetActive(false);
+}
 
-    MakeCombatHud(scene, hud);
-    MakeShop(scene, hud, gui);
+// A centred panel of big buttons, one under the other; adding a button to it is one line.
+GameObject* MenuPanel(Scene& scene, const HudRegions& regions, const char* name, const char* title, int priority) {
+    GameObject* panel = ModalPanel(scene, regions, name, title, Vector2(640, 0), priority);
+    auto* stack = panel->AddComponent<StackLayout>();
+    stack->direction = StackLayout::Direction::Down;
+    stack->crossAlign = 0.5f;
+    stack->padding = 24;
+    stack->spacing = 20;
+    stack->fitContent = true;
+    return panel;
+}
 
-    Button* pauseButton = MakeButton(scene, "PauseButton", hud, Vector2(1, 1), Vector2(-24, -190), Vector2(100, 100),
-                                     "", "Pause", Color(1, 1, 1, 0.25f));
+void MakePauseAndFailure(Scene& scene, const HudRegions& regions, GUIManager& gui) {
+    Button* pauseButton = MakeButton(scene, "PauseButton", regions.system, Vector2(1, 1), Vector2(0, 0),
+                                     Vector2(96, 96), "", "Pause", Color(1, 1, 1, 0.25f));
     Icon(scene, pauseButton->gameObject(), "pause", Color::white(), 24);
-    GameObject* pause = Panel(scene, hud, "PausePanel", "Paused", Vector2(640, 680));
-    MakeButton(scene, "ResumeButton", pause, Vector2(0.5f, 1), Vector2(0, -140), Vector2(420, 100), "Resume", "Pause");
+
+    const Vector2 wide(420, 100);
+    GameObject* pause = MenuPanel(scene, regions, "PausePanel", "Paused", kPauseModal);
+    MakeButton(scene, "ResumeButton", pause, Vector2(0.5f, 1), Vector2(0, 0), wide, "Resume", "Pause");
     Ref<GUIManager> g = &gui;
-    MakeButton(scene, "RestartButton", pause, Vector2(0.5f, 1), Vector2(0, -260), Vector2(420, 100), "Restart", "")
+    MakeButton(scene, "RestartButton", pause, Vector2(0.5f, 1), Vector2(0, 0), wide, "Restart", "")
         ->onClick.AddListener([g] {
             if (GUIManager* h = g.Get()) h->OnRestart();
         });
-    MakeButton(scene, "MenuButton", pause, Vector2(0.5f, 1), Vector2(0, -380), Vector2(420, 100), "Menu", "")
+    MakeButton(scene, "MenuButton", pause, Vector2(0.5f, 1), Vector2(0, 0), wide, "Menu", "")
         ->onClick.AddListener([g] {
             if (GUIManager* h = g.Get()) h->OnMainMenu();
         });
-    Ref<GameObject> hudRef = hud;
-    MakeButton(scene, "SettingsButton", pause, Vector2(0.5f, 1), Vector2(0, -500), Vector2(420, 100), "Settings", "")
-        ->onClick.AddListener([hudRef] {
-            if (GameObject* h = hudRef.Get())
-                if (Transform* settings = h->transform()->Find("SettingsPanel")) settings->gameObject()->SetActive(true);
+    // Settings open over the pause panel it is reached from, and go with it.
+    GameObject* settingsSlot = ModalSlot(scene, regions, "SettingsPanel");
+    GameObject* settings = BuildSettingsPanel(scene, settingsSlot);
+    AddModal(regions, settingsSlot, settings, kSettingsModal);
+    CloseWith(settings, pause);
+    const Ref<GameObject> settingsRef = settings;
+    MakeButton(scene, "SettingsButton", pause, Vector2(0.5f, 1), Vector2(0, 0), wide, "Settings", "")
+        ->onClick.AddListener([settingsRef] {
+            if (GameObject* panel = settingsRef.Get()) panel->SetActive(true);
         });
     gui.pausePanel = pause;
-    GameObject* failed = Panel(scene, hud, "FailedPanel", "Trip Failed", Vector2(640, 560));
-    MakeButton(scene, "ContinueButton", failed, Vector2(0.5f, 1), Vector2(0, -150), Vector2(420, 100), "Continue", "",
+
+    GameObject* failed = MenuPanel(scene, regions, "FailedPanel", "Trip Failed", kFailedModal);
+    MakeButton(scene, "ContinueButton", failed, Vector2(0.5f, 1), Vector2(0, 0), wide, "Continue", "",
                Color(0.35f, 0.75f, 0.4f, 1))
         ->onClick.AddListener([g] {
             if (GUIManager* h = g.Get()) h->WatchRewardedAd("Continue");
         });
-    MakeButton(scene, "FailedRestartButton", failed, Vector2(0.5f, 1), Vector2(0, -270), Vector2(420, 100), "Restart",
-               "")
+    MakeButton(scene, "FailedRestartButton", failed, Vector2(0.5f, 1), Vector2(0, 0), wide, "Restart", "")
         ->onClick.AddListener([g] {
             if (GUIManager* h = g.Get()) h->OnRestart();
         });
-    MakeButton(scene, "FailedMenuButton", failed, Vector2(0.5f, 1), Vector2(0, -390), Vector2(420, 100), "Menu", "")
+    MakeButton(scene, "FailedMenuButton", failed, Vector2(0.5f, 1), Vector2(0, 0), wide, "Menu", "")
         ->onClick.AddListener([g] {
             if (GUIManager* h = g.Get()) h->OnMainMenu();
         });
     gui.failedPanel = failed;
-    gui.loading = BuildLoadingScreen(scene, hud, kMenuScene)->gameObject();
+    GameObject* loadingSlot = ModalSlot(scene, regions, "Loading");
+    gui.loading = BuildLoadingScreen(scene, loadingSlot, kMenuScene)->gameObject();
+    AddModal(regions, loadingSlot, gui.loading.Get(), kLoadingModal);
+}
 
-    gui.dropFirst = Notice(scene, hud, "DropFirst", "Drop what you are carrying first");
-    gui.dropWeapon = Notice(scene, hud, "DropWeapon", "Put your weapon away first");
-    gui.animalKilled = Notice(scene, hud, "AnimalKilled", "Animal killed!");
-    gui.questStarted = Notice(scene, hud, "QuestStarted", "Quest started", -360);
-    gui.questCompleted = Notice(scene, hud, "QuestCompleted", "Quest completed!", -360);
-    GameObject* damage = Stretched(scene, "DamageEffect", hud);
+void MakeEffects(const HudRegions& regions, Scene& scene, GUIManager& gui) {
+    GameObject* damage = Stretched(scene, "DamageEffect", regions.effects);
     Paint(damage, Color(0.8f, 0, 0, 0.35f), "", false);
     damage->AddComponent<AutoHide>()->seconds = 0.4f;
     damage->SetActive(false);
     gui.damageEffect = damage;
+}
 
-    // The quest list down the left side.
-    GameObject* list = Placed(scene, "QuestList", hud, Vector2(0, 0.5f), Vector2(24, -150), Vector2(520, 420));
-    Paint(list, kPanel, "rounded", false);
-    // Under the shop, which opens over it.
-    if (gui.shopPanel) list->transform()->SetSiblingIndex(gui.shopPanel->transform()->GetSiblingIndex());
-    Label(Placed(scene, "QuestListTitle", list, Vector2(0.5f, 1), Vector2(0, -10), Vector2(480, 60)), "Quests", 38,
+// The quest list, folded to a badge when the player wants the view.
+void MakeQuests(Scene& scene, const HudRegions& regions) {
+    GameObject* badge = MakeButton(scene, "QuestBadge", regions.quests, Vector2(0, 1), Vector2(0, 0),
+                                   Vector2(220, 64), "", "", kPanel)->gameObject();
+    Label(Placed(scene, "QuestBadgeText", badge, Vector2(0, 0.5f), Vector2(20, 0), Vector2(150, 56)), "Quests", 32,
           TextAnchor::MiddleLeft, kAccent, true);
-    auto* quests = list->AddComponent<QuestManager>();
-    GameObject* indicator = Placed(scene, "QuestIndicator", list, Vector2(1, 1), Vector2(-16, -16), Vector2(36, 36));
+    GameObject* indicator = Placed(scene, "QuestIndicator", badge, Vector2(1, 0.5f), Vector2(-18, 0), Vector2(30, 30));
     Paint(indicator, kAccent, "circle", false);
     indicator->SetActive(false);
+
+    GameObject* list = InRegion(scene, regions.quests, "QuestList", Vector2(440, 0));
+    Paint(list, kPanel, "rounded", false);
+    auto* rows = list->AddComponent<StackLayout>();
+    rows->direction = StackLayout::Direction::Down;
+    rows->padding = 10;
+    rows->spacing = 4;
+    rows->fitContent = true;
+    const Vector2 row(420, 44);
+    GameObject* title = MakeButton(scene, "QuestListTitle", list, Vector2(0, 1), Vector2(0, 0), row, "", "",
+                                   Color::clear())->gameObject();
+    Label(Stretched(scene, "QuestListTitleText", title, 6), "Quests", 32, TextAnchor::MiddleLeft, kAccent, true);
+    // On the region, which is always active: a folded list never wakes, and the chain must.
+    auto* quests = regions.quests->AddComponent<QuestManager>();
     quests->indicator = indicator;
     const char* goals[] = {"Refuel the car", "Eat some meat", "Top up the engine oil", "Top up the coolant",
                            "Sleep in a camp at night"};
     for (int i = 0; i < QuestManager::TOTAL_QUESTS; ++i) {
         const std::string name = "Quest" + std::to_string(i);
-        GameObject* entry = Placed(scene, name.c_str(), list, Vector2(0, 1), Vector2(16, -80 - i * 66.0f),
-                                   Vector2(488, 60));
-        Label(Placed(scene, (name + "Goal").c_str(), entry, Vector2(0, 0.5f), Vector2(0, 0), Vector2(300, 56)),
-              goals[i], 28, TextAnchor::MiddleLeft, Color::white());
+        GameObject* entry = UiObject(scene, name.c_str(), list);
+        Rt(entry)->sizeDelta = row;
+        Label(Placed(scene, (name + "Goal").c_str(), entry, Vector2(0, 0.5f), Vector2(8, 0), Vector2(250, 44)),
+              goals[i], 24, TextAnchor::MiddleLeft, Color::white());
         auto* b = MakeButton(scene, (name + "Button").c_str(), entry, Vector2(1, 0.5f), Vector2(0, 0),
-                             Vector2(180, 52), "", "", Color(1, 1, 1, 0.2f));
+                             Vector2(150, 38), "", "", Color(1, 1, 1, 0.2f));
         auto* q = entry->AddComponent<Quest>();
         q->QuestID = i;
         q->button = b;
-        q->statusText = Label(Stretched(scene, (name + "Status").c_str(), b->gameObject()), "Coming Soon", 26,
+        q->statusText = Label(Stretched(scene, (name + "Status").c_str(), b->gameObject()), "Coming Soon", 22,
                               TextAnchor::MiddleCenter, Color::white(), true);
         Ref<Quest> quest = q;
         b->onClick.AddListener([quest] {
@@ -385,15 +463,24 @@ void MakeSurvivalHud(Scene& scene, GameObject* hud, GUIManager& gui) {
         });
         quests->Quests.push_back(q);
     }
+
+    auto* panel = regions.quests->AddComponent<QuestPanel>();
+    panel->badge = badge;
+    panel->list = list;
+    panel->indicator = indicator;
+    const Ref<QuestPanel> toggle = panel;
+    for (GameObject* opener : {badge, title})
+        opener->GetComponent<Button>()->onClick.AddListener([toggle] {
+            if (QuestPanel* p = toggle.Get()) p->Toggle();
+        });
 }
 
-// A strip under the advice line that stays while progress can't be saved: unlike the banners
-// above it, this is not news of a moment but a state the player must keep in mind.
-void MakeSaveNotice(Scene& scene, GameObject* hud) {
-    GameObject* holder = Stretched(scene, "SaveNotice", hud);
-    auto* notice = holder->AddComponent<SaveNotice>();
-    GameObject* banner = Placed(scene, "SaveProblem", holder, Vector2(0.5f, 1), Vector2(0, -118), Vector2(960, 60));
-    Paint(banner, Color(0.55f, 0.12f, 0.08f, 0.92f), "rounded", false);
+// A strip under the advice line that stays while progress can't be saved: unlike the notices
+// under it, this is not news of a moment but a state the player must keep in mind.
+void MakeSaveNotice(Scene& scene, const HudRegions& regions) {
+    auto* notice = regions.banner->AddComponent<SaveNotice>();
+    GameObject* banner = InRegion(scene, regions.banner, "SaveProblem", Vector2(960, 56));
+    Paint(banner, Color(0.55f, 0.12f, 0.08f, 0.95f), "rounded", false);
     notice->text = Label(Stretched(scene, "SaveProblemText", banner, 8), "", 30, TextAnchor::MiddleCenter,
                          Color::white(), true);
     notice->banner = banner;
@@ -404,17 +491,26 @@ void MakeSaveNotice(Scene& scene, GameObject* hud) {
 
 void BuildTripHud(Scene& scene) {
     GameObject* hud = scene.CreateGameObject("HUD");
-    hud->AddComponent<Canvas>();
+    // Never smaller than the 1920x1080 the HUD is laid out on, so every region fits any window.
+    hud->AddComponent<Canvas>()->scaleMode = CanvasScaleMode::Expand;
     auto* gui = hud->AddComponent<GUIManager>();
     MakeTouchControls(scene, hud);
-    MakeTripPanel(scene, hud, *gui);
-    MakeSurvivalHud(scene, hud, *gui);
-    MakeOutOfFluidNotice(scene, hud, *gui);
-    MakeSaveNotice(scene, hud);
-    MakeHealthBars(scene, hud);
-    MakeTutorialView(scene);
-    // Last, so it covers the whole HUD; put away with the pause panel it is opened from.
-    CloseWith(BuildSettingsPanel(scene, hud), gui->pausePanel.Get());
+    const HudRegions regions = MakeRegions(scene, hud);
+    MakeTripPanel(scene, regions, *gui);
+    MakeStatus(scene, regions, *gui);
+    MakeHealthBars(scene, regions.vitals);
+    MakeQuests(scene, regions);
+    MakeBanner(scene, regions, *gui);
+    MakeSaveNotice(scene, regions);
+    MakeWallet(scene, regions, *gui);
+    MakeActions(scene, regions, *gui);
+    MakeWeapons(scene, regions, *gui);
+    MakeCombatHud(scene, regions);
+    MakePauseAndFailure(scene, regions, *gui);
+    MakeShop(scene, regions, *gui);
+    MakeOutOfFluidNotice(scene, regions, *gui);
+    MakeEffects(regions, scene, *gui);
+    MakeTutorialView(scene, regions);
 }
 
 }  // namespace torvan

@@ -4,19 +4,19 @@
 
 namespace torvan::hud {
 
-void MakeCombatHud(Scene& scene, GameObject* hud) {
-    GameObject* combat = Stretched(scene, "CombatHud", hud);
+void MakeCombatHud(Scene& scene, const HudRegions& regions) {
+    GameObject* combat = Stretched(scene, "CombatHud", regions.effects);
     auto* display = combat->AddComponent<AmmoDisplay>();
 
-    // Beside the fire button, where the thumb that fires finds them.
-    GameObject* ammo = Placed(scene, "AmmoPanel", combat, Vector2(1, 0), Vector2(-280, 440), Vector2(220, 70));
+    // Just above the weapon bar, by the weapon they are about.
+    GameObject* ammo = InRegion(scene, regions.weaponInfo, "AmmoPanel", Vector2(180, 64));
     Paint(ammo, kPanel, "rounded", false);
     display->count = Label(Stretched(scene, "AmmoText", ammo, 8), "0 / 0", 38, TextAnchor::MiddleCenter,
                            Color::white(), true);
     display->panel = ammo;
 
-    TouchButton* reload = MakeTouchButton(scene, "ReloadButton", combat, Vector2(1, 0), Vector2(-280, 350),
-                                          Vector2(220, 80), "rounded", kControl, "");
+    TouchButton* reload = MakeTouchButton(scene, "ReloadButton", regions.weaponInfo, Vector2(1, 0), Vector2(0, 0),
+                                          Vector2(180, 64), "rounded", kControl, "");
     reload->key = KeyCode::R;
     Label(Stretched(scene, "ReloadLabel", reload->gameObject(), 6), "Reload", 36, TextAnchor::MiddleCenter,
           Color::white(), true);

@@ -1,7 +1,10 @@
 #include "game/scenes/TripHudParts.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/StackLayout.h"
 #include "game/hud/AutoHide.h"
+#include "game/hud/HudRegion.h"
+#include "game/hud/ModalStack.h"
 
 namespace torvan::hud {
 
@@ -72,9 +75,120 @@ TouchButton* MakeTouchButton(Scene& scene, const char* name, GameObject* parent,
     return o->AddComponent<TouchButton>();
 }
 
-// A notice banner in the upper middle that puts itself away.
-GameObject* Notice(Scene& scene, GameObject* hud, const char* name, const char* text, float y) {
-    GameObject* o = Placed(scene, name, hud, Vector2(0.5f, 1), Vector2(0, y), Vector2(820, 90));
+namespace {
+
+constexpr float kEdge = 24;     // between the screen's edge and the regions
+constexpr float kSpacing = 12;  // between neighbours in a region
+
+StackLayout* Stack(GameObject* o, StackLayout::Direction direction, float crossAlign, float padding = 0) {
+    auto* stack = o->AddComponent<StackLayout>();
+    stack->direction = direction;
+    stack->crossAlign = crossAlign;
+    stack->padding = padding;
+    stack->spacing = kSpacing;
+    stack->fitContent = true;
+    return stack;
+}
+
+// A screen-edge column or row holding regions; it sits `kEdge` in from its corner.
+GameObject* Edge(Scene& scene, const char* name, GameObject* hud, Vector2 corner, StackLayout::Direction direction,
+                 float crossAlign) {
+    GameObject* o = Placed(scene, name, hud, corner, Vector2(0, 0), Vector2(0, 0));
+    Stack(o, direction, crossAlign, kEdge);
+    return o;
+}
+
+GameObject* Region(Scene& scene, const char* name, GameObject* parent, StackLayout::Direction direction,
+                   float crossAlign) {
+    GameObject* o = UiObject(scene, name, parent);
+    o->AddComponent<HudRegion>();
+    Stack(o, direction, crossAlign);
+    return o;
+}
+
+}  // namespace
+
+HudRegions MakeRegions(Scene& scene, GameObject* hud) {
+    using D = StackLayout::Direction;
+    HudRegions r;
+    GameObject* left = Edge(scene, "LeftColumn", hud, Vector2(0, 1), D::Down, 0);
+    r.status = Region(scene, "Status", left, D::Down, 0);
+    r.vitals = Region(scene, "Vitals", r.status, D::Right, 0.5f);
+    r.quests = Region(scene, "Quests", left, D::Down, 0);
+
+    GameObject* top = Edge(scene, "TopCentre", hud, Vector2(0.5f, 1), D::Down, 0.5f);
+    r.banner = Region(scene, "Banner", top, D::Down, 0.5f);
+    r.notices = Region(scene, "Notices", top, D::Down, 0.5f);
+    r.notices->GetComponent<StackLayout>()->oneAtATime = true;
+    // News of a moment reads over everything, the open shop (its refusals) and a tutorial page too.
+    auto* news = r.notices->AddComponent<Canvas>();
+    news->overrideSorting = true;
+    news->sortingOrder = kNoticeSortingOrder;
+
+    GameObject* right = Edge(scene, "RightColumn", hud, Vector2(1, 1), D::Down, 1);
+    r.wallet = Region(scene, "Wallet", right, D::Down, 1);
+    r.system = Region(scene, "System", right, D::Left, 0.5f);
+    r.actions = Region(scene, "Actions", right, D::Down, 1);
+
+    r.weapons = Region(scene, "BottomCentre", hud, D::Up, 0.5f);
+    Rt(r.weapons)->Place(Vector2(0.5f, 0), Vector2(0, 0), Vector2(0, 0));
+    r.weapons->GetComponent<StackLayout>()->padding = kEdge;
+    r.weaponInfo = Region(scene, "WeaponInfo", r.weapons, D::Right, 0.5f);
+    // Above the item in the hands, which reaches a fifth of the way up the view on the right.
+    r.fire = Region(scene, "BottomRight", hud, D::Up, 1);
+    Rt(r.fire)->Place(Vector2(1, 0), Vector2(0, 330), Vector2(0, 0));
+    r.fire->GetComponent<StackLayout>()->padding = kEdge;
+
+    r.effects = Stretched(scene, "Effects", hud);
+    r.effects->AddComponent<HudRegion>()->layer = HudRegion::Layer::Effects;
+
+    // Its own layer, above the tutorial's canvas: a paused game's panel is always the top thing.
+    r.modal = Stretched(scene, "ModalLayer", hud);
+    auto* layer = r.modal->AddComponent<Canvas>();
+    layer->overrideSorting = true;
+    layer->sortingOrder = kModalSortingOrder;
+    r.modal->AddComponent<HudRegion>()->layer = HudRegion::Layer::Modal;
+    r.modals = r.modal->AddComponent<ModalStack>();
+    Image* shade = Paint(r.modal, Color(0, 0, 0, 0.55f));
+    shade->SetEnabled(false);
+    r.modals->shade = shade;
+    return r;
+}
+
+GameObject* InRegion(Scene& scene, GameObject* region, const char* name, Vector2 size) {
+    GameObject* o = UiObject(scene, name, region);
+    Rt(o)->sizeDelta = size;
+    return o;
+}
+
+GameObject* ModalSlot(Scene& scene, const HudRegions& regions, const char* name) {
+    return Stretched(scene, (std::string(name) + "Slot").c_str(), regions.modal);
+}
+
+void AddModal(const HudRegions& regions, GameObject* slot, GameObject* panel, int priority) {
+    if (regions.modals) regions.modals->Add(slot, panel, priority);
+}
+
+GameObject* ModalPanel(Scene& scene, const HudRegions& regions, const char* name, const char* title, Vector2 size,
+                       int priority) {
+    GameObject* slot = ModalSlot(scene, regions, name);
+    GameObject* panel = Panel(scene, slot, name, title, size);
+    AddModal(regions, slot, panel, priority);
+    return panel;
+}
+
+GameObject* Notice(Scene& scene, GameObject* canvas, const char* name, const char* text, float y) {
+    HudRegions regions;
+    Transform* notices = canvas->transform()->Find("TopCentre/Notices");
+    regions.notices = notices ? notices->gameObject() : canvas;
+    GameObject* o = Notice(scene, regions, name, text);
+    if (!notices) Rt(o)->Place(Vector2(0.5f, 1), Vector2(0, y), Rt(o)->sizeDelta);
+    return o;
+}
+
+// A passing notice that puts itself away.
+GameObject* Notice(Scene& scene, const HudRegions& regions, const char* name, const char* text) {
+    GameObject* o = InRegion(scene, regions.notices, name, Vector2(820, 84));
     Paint(o, kNoticePanel, "rounded", false);
     Label(Stretched(scene, (std::string(name) + "Text").c_str(), o, 10), text, 38, TextAnchor::MiddleCenter,
           Color::white(), true);

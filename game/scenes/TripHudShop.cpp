@@ -91,12 +91,12 @@ constexpr Vector2 kCardButtonSize{230, 66};
 
 }  // namespace
 
-void MakeShop(Scene& scene, GameObject* hud, GUIManager& gui) {
-    Button* open = MakeButton(scene, "ShopButton", hud, Vector2(1, 1), Vector2(-134, -190), Vector2(180, 100), "Shop",
-                              "");
+void MakeShop(Scene& scene, const HudRegions& regions, GUIManager& gui) {
+    Button* open = MakeButton(scene, "ShopButton", regions.system, Vector2(1, 1), Vector2(0, 0), Vector2(180, 96),
+                              "Shop", "");
     open->onClick.AddListener(&gui, &GUIManager::OpenShop);
 
-    GameObject* shop = Panel(scene, hud, "ShopPanel", "Shop", Vector2(1560, 940));
+    GameObject* shop = ModalPanel(scene, regions, "ShopPanel", "Shop", Vector2(1560, 940), kShopModal);
     gui.shopPanel = shop;
     Button* close = ShopButton(scene, "ShopCloseButton", shop, Vector2(1, 1), Vector2(-20, -20), Vector2(80, 80), "",
                                gui, &GUIManager::CloseShop, Color(0.3f, 0.3f, 0.35f, 1));
@@ -252,8 +252,8 @@ void MakeShop(Scene& scene, GameObject* hud, GUIManager& gui) {
     content->SetActive(false);
 
     // The shop's refusals, over the store, each gone a moment after its last showing.
-    gui.notEnoughCash = ShopNotice(scene, hud, "NotEnoughCash", "Not enough cash");
-    gui.fullCan = ShopNotice(scene, hud, "FullCan", "The can is full");
+    gui.notEnoughCash = ShopNotice(scene, regions.notices, "NotEnoughCash", "Not enough cash");
+    gui.fullCan = ShopNotice(scene, regions.notices, "FullCan", "The can is full");
 }
 
 }  // namespace torvan::hud

@@ -491,8 +491,8 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     // For pictures of the store: the trip starts with the shop open.
     if (options.stage == "shop")
         for (GameObject* root : scene.GetRootGameObjects())
-            if (Transform* shop = root->name == "HUD" ? root->transform()->Find("ShopPanel") : nullptr)
-                shop->gameObject()->SetActive(true);
+            if (const auto* hud = root->GetComponent<GUIManager>(); hud && hud->shopPanel)
+                hud->shopPanel->SetActive(true);
     auto* fall = managerObject->AddComponent<FallRecovery>();
     fall->laneX = config.carStart.x;
     fall->roadsideX = -(config.roadHalfWidth + 1.5f);

@@ -193,8 +193,8 @@ TEST_F(ScreenshotTest, AtTheOpenTrunkTheHudOffersTheCan) {
 
     const auto orange = [](const unsigned char* p) { return p[0] > 200 && p[1] > 120 && p[1] < 200 && p[2] < 90; };
     EXPECT_GT(image.Share(0.86, 0.26, 0.97, 0.34, orange), 0.6) << "no Use button at the right";
-    EXPECT_GT(image.Share(0.86, 0.52, 0.97, 0.6, orange), 0.6) << "no Get In button below it";
-    EXPECT_GT(image.SharpEdges(0.42, 0.72, 0.58, 0.8, 40), 20) << "no can details in the middle";
+    EXPECT_GT(image.Share(0.86, 0.37, 0.97, 0.43, orange), 0.6) << "no Get In button below it";
+    EXPECT_GT(image.SharpEdges(0.42, 0.74, 0.58, 0.86, 40), 20) << "no can details in the middle";
     // The gasoline can, red, in front of the player on the grey rack.
     const auto red = [](const unsigned char* p) { return p[0] > 110 && p[1] < 60 && p[2] < 60; };
     EXPECT_GT(image.Share(0.6, 0.35, 0.75, 0.65, red), 0.5) << "no gasoline can ahead";

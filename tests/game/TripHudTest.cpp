@@ -3,8 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/ui/Button.h"
@@ -138,7 +140,8 @@ TEST_F(TripHudTest, TutorialViewFollowsTheOverlayAndItsButtonsWorkThroughTheInpu
     EXPECT_EQ(stepText->text, overlay->CurrentStep()->text);
     EXPECT_TRUE(Named("TutorialCloseButton")->activeSelf());
     EXPECT_EQ(GameObject::Find("TutorialHighlight"), nullptr) << "step 1 names no target";
-    EXPECT_EQ(UISystem::Get().Raycast(Vector2(960, 540))->name, "TutorialDim") << "the dim shields the HUD";
+    EXPECT_EQ(UISystem::Get().Raycast(ScreenCentre(Named("WeaponBar")))->name, "TutorialDim")
+        << "the dim shields the HUD";
 
     ClickOn("TutorialNextButton");
     EXPECT_EQ(overlay->StepIndex(), 0) << "the press reaches the overlay through the next frame's input";
@@ -151,7 +154,8 @@ TEST_F(TripHudTest, TutorialViewFollowsTheOverlayAndItsButtonsWorkThroughTheInpu
     const Rect distance = Named("DistanceText")->GetComponent<RectTransform>()->WorldRect();
     EXPECT_TRUE(frame.Contains(distance.min()) && frame.Contains(distance.max() - Vector2(0.01f, 0.01f)));
     const Rect popup = Named("TutorialPopup")->GetComponent<RectTransform>()->WorldRect();
-    EXPECT_LT(popup.yMax(), distance.yMin());
+    EXPECT_TRUE(popup.xMin() >= frame.xMax() || popup.xMax() <= frame.xMin() || popup.yMin() >= frame.yMax() ||
+                popup.yMax() <= frame.yMin());
     EXPECT_EQ(UISystem::Get().Raycast(ScreenCentre(Named("DistanceText"))), highlight);
 
     ClickOn("TutorialNextButton");
@@ -242,6 +246,44 @@ TEST_F(TripHudTest, TappingTheFramedTargetReachesItOnlyWhenTheStepAllows) {
         }
         engine.Simulate(0.5);
     }
+}
+
+// Pause and the shop are the player's own choices: they come up over a tutorial page and take
+// taps there; a popup the trip raises meanwhile waits for the pause to end.
+TEST_F(TripHudTest, PauseAndTheShopLieOverATutorialPageAndAPopupWaitsForThePause) {
+    TutorialOverlay::SetSkippable(true);
+    TutorialOverlay::Start("Wanderlands");
+    engine.Simulate(0.5);
+    ASSERT_TRUE(ViewShowing());
+    auto hits = [](const char* name) {
+        GameObject* under = UISystem::Get().Raycast(ScreenCentre(Named(name)));
+        return under && under->transform()->IsChildOf(Named(name)->transform());
+    };
+
+    input->PressUiButton("Pause");  // Escape, or the pause button before the page came up
+    engine.Frame();
+    ASSERT_TRUE(hud->pausePanel->activeInHierarchy());
+    EXPECT_EQ(Time::timeScale(), 0);
+    EXPECT_TRUE(hits("ResumeButton")) << "the pause panel lies over the tutorial's dim";
+    hud->notEnoughFuel->SetActive(true);  // the car runs dry as the game pauses
+    engine.Frame();
+    EXPECT_FALSE(hud->notEnoughFuel->activeInHierarchy()) << "it waits while paused";
+    EXPECT_TRUE(hits("RestartButton"));
+
+    ClickOn("ResumeButton");
+    engine.Frame();
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_FALSE(hud->pausePanel->activeSelf());
+    EXPECT_TRUE(hud->notEnoughFuel->activeInHierarchy()) << "told once the pause is over";
+    EXPECT_TRUE(overlay->IsShowing()) << "the page is still there to read";
+    ClickOn("FuelOkButton");
+    engine.Frame();
+
+    hud->OpenShop();
+    engine.Frame();
+    EXPECT_TRUE(hits("UpgradesButton")) << "the shop's bottom row lies over the tutorial page";
+    ClickOn("UpgradesButton");
+    EXPECT_TRUE(hud->upgradesAnim->GetBool(GUIManager::UPGRADES_ANIM_BOOL));
 }
 
 }  // namespace
