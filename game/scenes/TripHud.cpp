@@ -293,6 +293,7 @@ void MakeActions(Scene& scene, const HudRegions& regions, GUIManager& gui) {
 // shows in the accent colour. Above it, what the carried item holds.
 void MakeWeapons(Scene& scene, const HudRegions& regions, GUIManager& gui) {
     GameObject* weapons = InRegion(scene, regions.weapons, "WeaponBar", Vector2(790, 110));
+    weapons->transform()->SetSiblingIndex(0);  // the foot of the column, under what it is about
     Paint(weapons, kPanel, "rounded", false);
     auto* row = weapons->AddComponent<SelectedButton>();
     row->isWeapon = true;

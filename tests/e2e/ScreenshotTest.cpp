@@ -220,7 +220,7 @@ TEST_F(ScreenshotTest, TheFirstPersonViewAimsTheRifleWithItsFlashAndRoundsShowin
     const auto flash = [](const unsigned char* p) { return p[0] > 230 && p[1] > 190 && p[2] < 200; };
     EXPECT_GT(image.Share(0.5, 0.55, 0.6, 0.7, flash), 0.05) << "no muzzle flash ahead of the barrel";
     EXPECT_GT(image.SharpEdges(0.47, 0.45, 0.53, 0.55, 40), 6) << "no crosshair in the middle";
-    EXPECT_GT(image.SharpEdges(0.75, 0.53, 0.85, 0.59, 40), 10) << "no rounds count by the fire button";
+    EXPECT_GT(image.SharpEdges(0.41, 0.81, 0.49, 0.86, 40), 10) << "no rounds count over the weapon bar";
     // The deer's coat: a darker, redder brown than the sunlit sand round it.
     const auto coat = [](const unsigned char* p) { return p[0] < 170 && p[0] > p[1] + 20 && p[1] > p[2] && p[2] < 90; };
     EXPECT_GT(image.Share(0.44, 0.33, 0.56, 0.48, coat), 0.04) << "no deer above the crosshair";
