@@ -9,12 +9,14 @@
 namespace torvan {
 namespace {
 
-// Each step up buys something a player sees: a farther horizon, smooth fog, clean edges, the
-// sun's glow, a full-resolution scene, headlight pools and more stars. Low is for machines with
-// little memory and a software rasteriser, where every pixel and every instruction counts.
+// Each step up buys something a player sees: a farther horizon, the sun's glow, a full-resolution
+// scene, headlight pools and more stars at Medium; smooth fog and clean edges at High. Low is for
+// machines with little memory and a software rasteriser, where every pixel and every instruction
+// counts. Multisampling is High's alone: on a software rasteriser it costs about as much as the
+// rest of the frame.
 constexpr QualityLevelSettings kLevels[QualitySettings::kLevelCount] = {
     {"Low", 350.0f, false, 0, false, 0.6f, false, 150},
-    {"Medium", 700.0f, false, 2, true, 1.0f, true, 400},
+    {"Medium", 700.0f, false, 0, true, 1.0f, true, 400},
     {"High", 1200.0f, true, 4, true, 1.0f, true, 900},
 };
 

@@ -38,7 +38,7 @@ TEST(QualitySettingsTest, EachLevelUpCostsMoreAndShowsMore) {
         const QualityLevelSettings& lower = QualitySettings::Level(level - 1);
         const QualityLevelSettings& higher = QualitySettings::Level(level);
         EXPECT_GT(higher.drawDistance, lower.drawDistance) << higher.name;
-        EXPECT_GT(higher.antiAliasing, lower.antiAliasing) << higher.name;
+        EXPECT_GE(higher.antiAliasing, lower.antiAliasing) << higher.name;
         EXPECT_GE(higher.renderScale, lower.renderScale) << higher.name;
         EXPECT_GT(higher.stars, lower.stars) << higher.name;
     }
@@ -47,6 +47,7 @@ TEST(QualitySettingsTest, EachLevelUpCostsMoreAndShowsMore) {
     EXPECT_LT(QualitySettings::Level(QualitySettings::kLow).renderScale, 1.0f);
     EXPECT_TRUE(QualitySettings::Level(QualitySettings::kHigh).pixelLights);
     EXPECT_EQ(QualitySettings::Level(QualitySettings::kHigh).renderScale, 1.0f);
+    EXPECT_GT(QualitySettings::Level(QualitySettings::kHigh).antiAliasing, 1) << "High smooths the edges";
 }
 
 }  // namespace
