@@ -16,7 +16,8 @@ struct QualityLevelSettings {
     int antiAliasing;
     /// The glow around the sun's disc.
     bool sunGlow;
-    /// The 3D scene's resolution against the window's (the HUD stays sharp).
+    /// The 3D scene's resolution against the window's (the HUD stays sharp); below 1 the scene is
+    /// drawn into a smaller target and scaled up.
     float renderScale;
     /// Point and spot lights worked out per pixel, so a headlight throws a pool on the road;
     /// otherwise at the vertices, which is cheap and coarse. A light may insist on either.

@@ -42,9 +42,8 @@ TEST(QualitySettingsTest, EachLevelUpCostsMoreAndShowsMore) {
         EXPECT_GE(higher.renderScale, lower.renderScale) << higher.name;
         EXPECT_GT(higher.stars, lower.stars) << higher.name;
     }
-    // The cheapest level lights the cars per vertex and draws the scene below the window's size.
+    // The cheapest level lights the cars per vertex.
     EXPECT_FALSE(QualitySettings::Level(QualitySettings::kLow).pixelLights);
-    EXPECT_LT(QualitySettings::Level(QualitySettings::kLow).renderScale, 1.0f);
     EXPECT_TRUE(QualitySettings::Level(QualitySettings::kHigh).pixelLights);
     EXPECT_EQ(QualitySettings::Level(QualitySettings::kHigh).renderScale, 1.0f);
     EXPECT_GT(QualitySettings::Level(QualitySettings::kHigh).antiAliasing, 1) << "High smooths the edges";

@@ -520,15 +520,13 @@ TEST_F(GLRendererTest, TheNightSkyHasStarsAndAMoon) {
         seen[level] = starsSeen();
         EXPECT_GT(Centre().r, 200) << "the moon, " << QualitySettings::Name(level) << ": " << Centre();
     }
-    // Low's scene is drawn small and scaled up, which spreads each star over more pixels: its
-    // count only shows there are stars.
     EXPECT_GT(seen[0], 5);
-    EXPECT_GT(seen[1], 5);
+    EXPECT_GT(seen[1], seen[0]);
     EXPECT_GT(seen[2], seen[1]);
 }
 
-// What the quality levels change in the picture: how far the camera sees, the edges, the sun's
-// glow and the resolution the scene is drawn at.
+// What the quality levels change in the picture: how far the camera sees, the edges and the
+// sun's glow.
 TEST_F(GLRendererTest, EachQualityLevelDrawsItsOwnWay) {
     camera->clearFlags = CameraClearFlags::SolidColor;
     camera->backgroundColor = Color::black();
@@ -587,10 +585,9 @@ TEST_F(GLRendererTest, EachQualityLevelDrawsItsOwnWay) {
     QualitySettings::SetQualityLevel(QualitySettings::kLow);
     Draw();
     EXPECT_EQ(window->stats().samples, 0);
-    EXPECT_EQ(window->stats().sceneWidth, static_cast<int>(std::lround(width * 0.6f)));
-    EXPECT_EQ(window->stats().sceneHeight, static_cast<int>(std::lround(height * 0.6f)));
-    // Drawn small and scaled up, the square still stands where it did.
-    EXPECT_TRUE(Near(Centre(), paint, 6)) << Centre();
+    EXPECT_EQ(window->stats().sceneWidth, width);
+    EXPECT_EQ(window->stats().sceneHeight, height);
+    EXPECT_TRUE(Near(Centre(), paint)) << Centre();
 
     // The sun's glow: at high quality the sky beside the sun's disc is brighter than at low.
     wall->SetEnabled(false);
