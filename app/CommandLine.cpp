@@ -36,7 +36,7 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 const char* Usage() {
     return "usage: torvan [--headless] [--scene NAME] [--autopilot] [--no-consumption]\n"
            "              [--seconds N | --frames N] [--size WxH] [--screenshot FILE.png]\n"
-           "              [--stage trunk|shop|behind|offroad|hunt|settings|aim]\n"
+           "              [--stage trunk|shop|behind|offroad|hunt|settings|aim|pause]\n"
            "              [--data-dir DIR] [--assets DIR] [--seed S]\n"
            "              [--clock YYYY-MM-DDTHH:MM:SS] [--help]\n"
            "  --headless      run without a window on the simulated clock\n"
@@ -55,6 +55,7 @@ const char* Usage() {
            "                  start, looking back past the road's beginning; --stage offroad:\n"
            "                  the car and the player 300 m off the road, facing the fence;\n"
            "                  --stage settings: with the pause and settings panels open;\n"
+           "                  --stage pause: paused, over the opening tutorial of a new profile;\n"
            "                  --stage menu: the menu with no panel open; --stage wheel: the\n"
            "                  menu with the spin wheel open; --stage aim: on foot, firing the\n"
            "                  rifle in front of a deer\n"
@@ -151,9 +152,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             const std::string* v = value("--stage");
             if (!v) return std::nullopt;
             if (*v != "trunk" && *v != "shop" && *v != "behind" && *v != "offroad" && *v != "hunt" &&
-                *v != "settings" && *v != "menu" && *v != "wheel" && *v != "aim") {
+                *v != "settings" && *v != "menu" && *v != "wheel" && *v != "aim" && *v != "pause") {
                 error = "--stage knows only 'trunk', 'shop', 'behind', 'offroad', 'hunt', 'settings', 'menu', "
-                        "'wheel' and 'aim', not '" + *v + "'";
+                        "'wheel', 'aim' and 'pause', not '" + *v + "'";
                 return std::nullopt;
             }
             cl.stage = *v;

@@ -1,5 +1,7 @@
 #include "engine/input/GamepadInputSource.h"
 
+#include "engine/input/InputSystem.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -48,6 +50,8 @@ void GamepadInputSource::Disconnect(int pad) { pads_.erase(pad); }
 void GamepadInputSource::SetAxis(int pad, GamepadAxis axis, float value) {
     if (axis >= GamepadAxis::Count || std::isnan(value)) return;
     PadFor(pad).axes[Index(axis)] = Mathf::Clamp(value, -1.0f, 1.0f);
+    const bool trigger = axis == GamepadAxis::TriggerLeft || axis == GamepadAxis::TriggerRight;
+    if (std::fabs(value) > (trigger ? triggerDeadZone : stickDeadZone)) InputSystem::NoteActivity(InputDevice::Gamepad);
 }
 
 void GamepadInputSource::SetButton(int pad, GamepadButton button, bool down) {
@@ -56,6 +60,7 @@ void GamepadInputSource::SetButton(int pad, GamepadButton button, bool down) {
     const int i = Index(button);
     if (down && !p.held[i]) {
         p.pressed[i] = true;
+        InputSystem::NoteActivity(InputDevice::Gamepad);
         if (button == GamepadButton::Back && onToggleOverlay) onToggleOverlay();
     }
     p.held[i] = down;

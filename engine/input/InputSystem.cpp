@@ -16,6 +16,10 @@ InputSystem& InputSystem::Get() {
     return e->System<InputSystem>();
 }
 
+void InputSystem::NoteActivity(InputDevice device) {
+    if (Engine* e = Engine::Current()) e->System<InputSystem>().NoteDevice(device);
+}
+
 void InputSystem::AddSource(InputSource* source) {
     if (source && std::find(sources_.begin(), sources_.end(), source) == sources_.end()) {
         sources_.push_back(source);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/input/InputDevice.h"
 #include "engine/input/InputFrame.h"
 #include "engine/input/InputSource.h"
 #include "engine/input/KeyCode.h"
@@ -72,6 +73,14 @@ public:
     /// Whether an on-screen button was pressed this frame and not yet consumed.
     bool GetUiButtonDown(std::string_view name) const { return uiPresses_.contains(name); }
 
+    /// The kind of control the player used last (a desktop's keyboard and mouse until another
+    /// speaks up), so texts can name the key, the pad button or the tap that does a thing.
+    InputDevice activeDevice() const { return activeDevice_; }
+    void NoteDevice(InputDevice device) { activeDevice_ = device; }
+    /// NoteDevice on the current engine's input system; nothing without an engine. The input
+    /// sources call it as the player presses, moves or touches something.
+    static void NoteActivity(InputDevice device);
+
 private:
     static bool Test(const std::bitset<kKeyCodeCount>& bits, KeyCode key) {
         const auto i = static_cast<std::size_t>(key);
@@ -89,6 +98,7 @@ private:
     std::bitset<kKeyCodeCount> keysUp_;
     InputFrame::NameSet uiPresses_;
     std::vector<InputSource*> polling_;
+    InputDevice activeDevice_ = InputDevice::KeyboardMouse;
 };
 
 }  // namespace torvan

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputFrame.h"
+#include "engine/input/InputSystem.h"
 #include "engine/prefs/PlayerPrefs.h"
 
 namespace torvan {
@@ -54,6 +55,7 @@ bool KeyboardMouseInputSource::HandleEvent(const InputEvent& event) {
             return true;
         case InputEvent::Kind::KeyDown: {
             if (event.repeat || !Valid(event.key)) return false;
+            InputSystem::NoteActivity(InputDevice::KeyboardMouse);
             // The click that takes the pointer back is not a shot. A paused game keeps the
             // pointer for its menu, whatever is clicked.
             if (event.key == KeyCode::Mouse0 && captureWanted_ && !captured_ && !paused_) {
@@ -76,6 +78,7 @@ bool KeyboardMouseInputSource::HandleEvent(const InputEvent& event) {
             return true;
         case InputEvent::Kind::PointerMotion:
             if (!captured_) return false;
+            InputSystem::NoteActivity(InputDevice::KeyboardMouse);
             lookX_ += event.dx * mouseSensitivity;
             // Screen y grows downwards; pushing the mouse away looks up.
             lookY_ += (invertMouseY ? event.dy : -event.dy) * mouseSensitivity;

@@ -5,7 +5,7 @@ namespace torvan {
 
 /// The procedural pictures an Image's `sprite` name can ask for; there is no image art.
 /// Shapes fill the rectangle: "" (or any unknown name) a plain rectangle, "rounded" a rectangle
-/// with rounded corners, "circle" a disc, "ring" a circle outline, "frame" a rectangle outline.
+/// with rounded corners, "circle" a disc, "ring" a circle outline, "frame" a rectangle outline (its corners rounded like "rounded").
 /// Icons are drawn in a square centred in the rectangle: "fuel" (jerry can), "oil" (drop),
 /// "coolant" (thermometer), "food" (drumstick), "cash" (banknote), "xp" (star), "knife",
 /// "crosshair", "arrow_left", "arrow_right", "arrow_up", "close" (a cross), "pause", "pedal",

@@ -212,6 +212,7 @@ PointerEventData EventFor(int64_t id, const Canvas* canvas, bool touch, const Ve
 void UISystem::UpdateHover(const Vector2& screen) { hovered_ = HandlerFor(Raycast(screen)); }
 
 bool UISystem::PointerDown(int64_t pointerId, const Vector2& screen, bool touch) {
+    inputSystem_->NoteDevice(touch ? InputDevice::Touch : InputDevice::KeyboardMouse);
     if (touch && !touchSeen_) {
         touchSeen_ = true;
         touchControlsVisible_ = true;

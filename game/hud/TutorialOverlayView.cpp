@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/input/InputSystem.h"
+#include "engine/input/KeyboardMouseInputSource.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/trip/TutorialOverlay.h"
@@ -19,6 +21,12 @@ void Put(RectTransform* rt, const Rect& parent, const Rect& r) {
 }
 
 }  // namespace
+
+const KeyBindings& CurrentBindings() {
+    if (const auto* keys = InputSystem::Get().FindSource<KeyboardMouseInputSource>()) return keys->bindings();
+    static const KeyBindings defaults = KeyBindings::Defaults();
+    return defaults;
+}
 
 bool TutorialOverlayView::OnThisCanvas(const RectTransform* other, Rect& out) const {
     Canvas* from = other ? other->canvas() : nullptr;
@@ -56,7 +64,15 @@ void TutorialOverlayView::LateUpdate() {
     }
     if (!showing) return;  // keep the last step on screen while it fades
     const TutorialOverlay::Step& step = *overlay->CurrentStep();
-    if (Text* t = stepText.Get()) t->text = step.text;
+    // Worked out again only when the page or the player's kind of control changes.
+    const InputDevice device = InputSystem::Get().activeDevice();
+    const bool samePage = overlay->CurrentName() == shownName_ && overlay->StepIndex() == shownIndex_;
+    if (Text* t = stepText.Get(); t && (!samePage || device != shownDevice_ || t->text.empty())) {
+        shownName_ = overlay->CurrentName();
+        shownIndex_ = overlay->StepIndex();
+        shownDevice_ = device;
+        t->text = TutorialOverlay::TextFor(step, device, CurrentBindings());
+    }
     Rect target;
     const bool hasTarget = TargetRect(target);
     const bool stranded = step.isReplacingNextButton && !hasTarget;

@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/input/InputDevice.h"
+#include "engine/input/KeyBindings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Rect.h"
@@ -8,6 +10,9 @@
 #include "engine/ui/Text.h"
 
 namespace torvan {
+
+/// The keys the player has bound (the keyboard source's), or the defaults where there is none.
+const KeyBindings& CurrentBindings();
 
 /// What the player sees of the tutorial overlay: the screen dimmed around the current step's
 /// target, a frame on the target, and the step's text in a popup with Next and close. It only
@@ -48,6 +53,9 @@ public:
 
 private:
     void Layout(const Rect* target);
+    std::string shownName_;
+    int shownIndex_ = -1;
+    InputDevice shownDevice_ = InputDevice::KeyboardMouse;
     /// Where `other` lies on this view's canvas; false when it is hidden or on no canvas.
     bool OnThisCanvas(const RectTransform* other, Rect& out) const;
 };

@@ -25,6 +25,7 @@
 #include "game/hud/GUIManager.h"
 #include "game/hud/GiveWay.h"
 #include "game/hud/HudRegion.h"
+#include "game/hud/KeyHint.h"
 #include "game/hud/QuestPanel.h"
 #include "game/hud/TextBacking.h"
 #include "game/hud/IdleFade.h"
@@ -116,9 +117,19 @@ void MakeTouchControls(Scene& scene, GameObject* hud) {
     };
 }
 
+// The button's label also names the key or pad button that does the same.
+void Hint(Button* button, const char* label, InputAction action) {
+    Transform* words = button->transform()->Find(button->gameObject()->name + "Label");
+    if (!words) return;
+    auto* hint = words->gameObject()->AddComponent<KeyHint>();
+    hint->label = label;
+    hint->action = action;
+    hint->text = words->gameObject()->GetComponent<Text>();
+}
+
 void MakeTripPanel(Scene& scene, const HudRegions& regions, GUIManager& gui) {
     GameObject* panel = InRegion(scene, regions.status, "TripPanel", Vector2(400, 124));
-    Paint(panel, kPanel, "rounded", false);
+    PanelLook(scene, panel);
     GameObject* distance = UiObject(scene, "DistanceText", panel);
     Rt(distance)->anchorMin = Vector2(0, 0.5f);
     Rt(distance)->anchorMax = Vector2(1, 1);
@@ -205,6 +216,7 @@ void MakeTutorialView(Scene& scene, const HudRegions& regions) {
     view->stepText = Label(text, "", 30, TextAnchor::UpperLeft, Color::white());
     view->nextButton = MakeButton(scene, "TutorialNextButton", popup, Vector2(1, 0), Vector2(-30, 14),
                                   Vector2(260, 72), "Next", "TutorialNext");
+    Hint(view->nextButton.Get(), "Next", InputAction::TutorialNext);
     Button* close = MakeButton(scene, "TutorialCloseButton", popup, Vector2(1, 1), Vector2(-12, -12),
                                Vector2(64, 64), "", "TutorialClose", Color(0.3f, 0.3f, 0.35f, 1));
     close->GetComponent<Image>()->sprite = "circle";
@@ -216,7 +228,7 @@ void MakeTutorialView(Scene& scene, const HudRegions& regions) {
 // Gauges and hunger under the trip panel.
 void MakeStatus(Scene& scene, const HudRegions& regions, GUIManager& gui) {
     GameObject* gauges = InRegion(scene, regions.status, "FuelGauge", Vector2(400, 150));
-    Paint(gauges, kPanel, "rounded", false);
+    PanelLook(scene, gauges);
     gui.fuelBar = Gauge(scene, gauges, "GasolineGauge", "fuel", Color(0.95f, 0.75f, 0.2f, 1), -14);
     gui.engineOilBar = Gauge(scene, gauges, "EngineOilGauge", "oil", Color(0.55f, 0.4f, 0.2f, 1), -57);
     gui.coolantBar = Gauge(scene, gauges, "CoolantGauge", "coolant", Color(0.3f, 0.7f, 0.95f, 1), -100);
@@ -224,7 +236,7 @@ void MakeStatus(Scene& scene, const HudRegions& regions, GUIManager& gui) {
     // Hunger and health side by side, under the gauges.
     regions.vitals->transform()->SetSiblingIndex(regions.status->transform()->childCount() - 1);
     GameObject* food = InRegion(scene, regions.vitals, "HungerPanel", Vector2(260, 64));
-    Paint(food, kPanel, "rounded", false);
+    PanelLook(scene, food);
     Paint(Placed(scene, "HungerIcon", food, Vector2(0, 0.5f), Vector2(14, 0), Vector2(40, 40)), Color::white(), "food",
           false);
     gui.hungerText = Label(Placed(scene, "HungerText", food, Vector2(1, 0.5f), Vector2(-14, 0), Vector2(180, 56)),
@@ -234,7 +246,7 @@ void MakeStatus(Scene& scene, const HudRegions& regions, GUIManager& gui) {
 // The advice line, and the passing notices under it.
 void MakeBanner(Scene& scene, const HudRegions& regions, GUIManager& gui) {
     GameObject* info = InRegion(scene, regions.banner, "InfoPopup", Vector2(960, 80));
-    Paint(info, kBannerPanel, "rounded", false);
+    PanelLook(scene, info, kBannerPanel);
     gui.infoDesc = Label(Stretched(scene, "InfoDesc", info, 12), "Reach the Border of Torvan!", 38,
                          TextAnchor::MiddleCenter, Color::white(), true);
     gui.infoPopup = info;
@@ -250,14 +262,14 @@ void MakeBanner(Scene& scene, const HudRegions& regions, GUIManager& gui) {
 // cash panel.
 void MakeWallet(Scene& scene, const HudRegions& regions, GUIManager& gui) {
     GameObject* money = InRegion(scene, regions.wallet, "CashPanel", Vector2(300, 64));
-    Paint(money, kPanel, "rounded", false);
+    PanelLook(scene, money);
     Paint(Placed(scene, "CashIcon", money, Vector2(0, 0.5f), Vector2(14, 0), Vector2(40, 40)), Color::white(), "cash",
           false);
     gui.cash = Label(Placed(scene, "CashText", money, Vector2(1, 0.5f), Vector2(-16, 0), Vector2(220, 56)), "0", 36,
                      TextAnchor::MiddleRight, kPrice, true);
     money->AddComponent<torvan::CashUpdater>();
     GameObject* xp = InRegion(scene, regions.wallet, "XpPanel", Vector2(300, 64));
-    Paint(xp, kPanel, "rounded", false);
+    PanelLook(scene, xp);
     Paint(Placed(scene, "XpIcon", xp, Vector2(0, 0.5f), Vector2(14, 0), Vector2(40, 40)), Color::white(), "xp", false);
     gui.xpText = Label(Placed(scene, "XpText", xp, Vector2(1, 0.5f), Vector2(-16, 0), Vector2(220, 56)), "0", 36,
                        TextAnchor::MiddleRight, Color(0.6f, 0.8f, 1, 1), true);
@@ -276,17 +288,17 @@ void MakeWallet(Scene& scene, const HudRegions& regions, GUIManager& gui) {
 }
 
 void MakeActions(Scene& scene, const HudRegions& regions, GUIManager& gui) {
-    const Vector2 size(240, 90);
-    auto action = [&](const char* name, const char* label, const char* input) {
-        GameObject* b = MakeButton(scene, name, regions.actions, Vector2(1, 1), Vector2(0, 0), size, label, input)
-                            ->gameObject();
-        b->SetActive(false);
-        return b;
+    const Vector2 size(260, 90);
+    auto action = [&](const char* name, const char* label, const char* input, InputAction key) {
+        Button* b = MakeButton(scene, name, regions.actions, Vector2(1, 1), Vector2(0, 0), size, label, input);
+        Hint(b, label, key);
+        b->gameObject()->SetActive(false);
+        return b->gameObject();
     };
-    gui.interactBtn = action("InteractButton", "Use", "Interact");
-    gui.dropBtn = action("DropButton", "Drop", "Drop");
-    gui.enterCarBtn = action("EnterCarButton", "Get In", "EnterCar");
-    gui.exitCarBtn = action("ExitCarButton", "Get Out", "ExitCar");
+    gui.interactBtn = action("InteractButton", "Use", "Interact", InputAction::Interact);
+    gui.dropBtn = action("DropButton", "Drop", "Drop", InputAction::Drop);
+    gui.enterCarBtn = action("EnterCarButton", "Get In", "EnterCar", InputAction::EnterExitCar);
+    gui.exitCarBtn = action("ExitCarButton", "Get Out", "ExitCar", InputAction::EnterExitCar);
 }
 
 // The weapon row: hands first (puts the weapon away), then the five weapons; the one in hand
@@ -294,7 +306,7 @@ void MakeActions(Scene& scene, const HudRegions& regions, GUIManager& gui) {
 void MakeWeapons(Scene& scene, const HudRegions& regions, GUIManager& gui) {
     GameObject* weapons = InRegion(scene, regions.weapons, "WeaponBar", Vector2(790, 110));
     weapons->transform()->SetSiblingIndex(0);  // the foot of the column, under what it is about
-    Paint(weapons, kPanel, "rounded", false);
+    PanelLook(scene, weapons);
     auto* row = weapons->AddComponent<SelectedButton>();
     row->isWeapon = true;
     const char* names[] = {"NoWeapon", "Knife", "Blowgun", "Crossbow", "Shotgun", "Rifle"};
@@ -332,7 +344,7 @@ void MakeWeapons(Scene& scene, const HudRegions& regions, GUIManager& gui) {
     };
 
     GameObject* details = InRegion(scene, regions.weapons, "DetailsPanel", Vector2(440, 96));
-    Paint(details, kPanel, "rounded", false);
+    PanelLook(scene, details);
     gui.datailsText = Label(Stretched(scene, "DetailsText", details, 8), "", 32, TextAnchor::MiddleCenter,
                             Color::white(), true);
     auto* backing = regions.weapons->AddComponent<TextBacking>();
@@ -430,7 +442,7 @@ void MakeQuests(Scene& scene, const HudRegions& regions) {
     indicator->SetActive(false);
 
     GameObject* list = InRegion(scene, regions.quests, "QuestList", Vector2(440, 0));
-    Paint(list, kPanel, "rounded", false);
+    PanelLook(scene, list);
     auto* rows = list->AddComponent<StackLayout>();
     rows->direction = StackLayout::Direction::Down;
     rows->padding = 10;

@@ -16,7 +16,7 @@ void MakeCombatHud(Scene& scene, const HudRegions& regions) {
     display->panel = ammo;
 
     TouchButton* reload = MakeTouchButton(scene, "ReloadButton", regions.weaponInfo, Vector2(1, 0), Vector2(0, 0),
-                                          Vector2(180, 64), "rounded", kControl, "");
+                                          Vector2(180, 64), "rounded", kPanel, "");
     reload->key = KeyCode::R;
     Label(Stretched(scene, "ReloadLabel", reload->gameObject(), 6), "Reload", 36, TextAnchor::MiddleCenter,
           Color::white(), true);

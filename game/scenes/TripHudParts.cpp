@@ -1,5 +1,7 @@
 #include "game/scenes/TripHudParts.h"
 
+#include <cmath>
+
 #include "engine/ui/Canvas.h"
 #include "engine/ui/StackLayout.h"
 #include "game/hud/AutoHide.h"
@@ -38,6 +40,13 @@ Image* Paint(GameObject* o, Color color, const char* sprite, bool raycastTarget)
     return image;
 }
 
+Image* PanelLook(Scene& scene, GameObject* o, Color color) {
+    Image* back = Paint(o, color, "rounded", false);
+    Image* edge = Paint(Stretched(scene, (std::string(o->name) + "Edge").c_str(), o), kPanelEdge, "frame", false);
+    edge->outlineWidth = 2;
+    return back;
+}
+
 Text* Label(GameObject* o, std::string text, int size, TextAnchor alignment, Color color, bool bold) {
     auto* t = o->AddComponent<Text>();
     t->text = std::move(text);
@@ -54,6 +63,13 @@ void Icon(Scene& scene, GameObject* parent, const char* sprite, Color color, flo
           false);
 }
 
+// Dark words on a light button, white on a dark one: either way well past 4.5:1.
+Color LabelColourOn(const Color& button) {
+    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    const float luminance = 0.2126f * linear(button.r) + 0.7152f * linear(button.g) + 0.0722f * linear(button.b);
+    return luminance > 0.18f ? kOnAccent : Color::white();
+}
+
 Button* MakeButton(Scene& scene, const char* name, GameObject* parent, Vector2 anchor, Vector2 position,
                    Vector2 size, const char* label, const char* inputName, Color color) {
     GameObject* o = Placed(scene, name, parent, anchor, position, size);
@@ -62,7 +78,7 @@ Button* MakeButton(Scene& scene, const char* name, GameObject* parent, Vector2 a
     b->inputName = inputName;
     if (label && *label)
         Label(Stretched(scene, (std::string(name) + "Label").c_str(), o), label, 36, TextAnchor::MiddleCenter,
-              kOnAccent, true);
+              LabelColourOn(color), true);
     return b;
 }
 

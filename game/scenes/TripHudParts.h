@@ -81,6 +81,7 @@ GameObject* ModalPanel(Scene& scene, const HudRegions& regions, const char* name
 // Panels are dark enough that their texts read at 4.5:1 or better over any sky, white noon to
 // black night (the contrast test holds every HUD text to that).
 constexpr Color kPanel{0.05f, 0.05f, 0.07f, 0.78f};
+constexpr Color kPanelEdge{1, 1, 1, 0.22f};
 /// Behind the advice line, whose warnings are pure red.
 constexpr Color kBannerPanel{0.03f, 0.03f, 0.04f, 0.96f};
 constexpr Color kNoticePanel{0.08f, 0.08f, 0.1f, 0.94f};
@@ -98,6 +99,9 @@ GameObject* Placed(Scene& scene, const char* name, GameObject* parent, Vector2 a
                    Vector2 size);
 GameObject* Stretched(Scene& scene, const char* name, GameObject* parent, float inset = 0);
 Image* Paint(GameObject* o, Color color, const char* sprite = "", bool raycastTarget = true);
+/// A HUD panel's look: dark enough for its texts over any sky, with a faint light edge so the
+/// panel still shows against a night sky as black as itself.
+Image* PanelLook(Scene& scene, GameObject* o, Color color = kPanel);
 Text* Label(GameObject* o, std::string text, int size, TextAnchor alignment, Color color, bool bold = false);
 /// An icon filling the middle of its parent; never a tap target itself.
 void Icon(Scene& scene, GameObject* parent, const char* sprite, Color color, float inset);

@@ -25,6 +25,7 @@
 #include "engine/vehicle/VehicleSetup.h"
 #include "game/scenes/SceneBuilding.h"
 #include "game/frontend/QuestManager.h"
+#include "engine/core/Time.h"
 #include "game/hud/GUIManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SynthClips.h"
@@ -397,6 +398,15 @@ private:
     }
 };
 
+// For pictures of the pause panel over a tutorial page: pauses once the HUD has started its
+// opening tutorial.
+class PauseStage : public Component {
+public:
+    void Start() override {
+        if (GUIManager* hud = GUIManager::Instance.Get(); hud && Time::timeScale() > 0) hud->TogglePause();
+    }
+};
+
 void StageAtTrunk(GameObject* player, const CarSupplies& supplies, GameObject* stage) {
     auto* s = stage->AddComponent<TrunkStage>();
     s->player = player;
@@ -487,6 +497,7 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     // For pictures behind the start: the player turned round, looking past the road's beginning.
     if (options.stage == "behind") player->transform()->SetRotation(car->transform()->rotation() * Quaternion::Euler(0, 180, 0));
     if (options.stage == "hunt") StageHunt(scene, player, items.meat);
+    if (options.stage == "pause") managerObject->AddComponent<PauseStage>();
     if (options.stage == "aim") StageAiming(scene, player, managerObject);
     // For pictures of the store: the trip starts with the shop open.
     if (options.stage == "shop")

@@ -1,5 +1,10 @@
 #include "game/trip/TutorialOverlay.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
@@ -8,10 +13,28 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/KeyBindings.h"
 #include "engine/math/Mathf.h"
 
 namespace torvan {
 namespace {
+
+// The "texts" keys, in InputDevice order.
+constexpr std::string_view kControls[] = {"keyboard", "gamepad", "touch"};
+static_assert(std::size(kControls) == kInputDeviceCount);
+
+// The actions a tutorial can name a key for.
+constexpr std::pair<std::string_view, InputAction> kActionNames[] = {
+    {"MoveForward", InputAction::MoveForward}, {"MoveBack", InputAction::MoveBack},
+    {"MoveLeft", InputAction::MoveLeft},       {"MoveRight", InputAction::MoveRight},
+    {"Fire", InputAction::Fire},               {"Jump", InputAction::Jump},
+    {"Reload", InputAction::Reload},           {"Interact", InputAction::Interact},
+    {"Drop", InputAction::Drop},               {"EnterExitCar", InputAction::EnterExitCar},
+    {"Pause", InputAction::Pause},             {"Weapon1", InputAction::Weapon1},
+    {"Weapon2", InputAction::Weapon2},         {"Weapon3", InputAction::Weapon3},
+    {"Weapon4", InputAction::Weapon4},         {"Weapon5", InputAction::Weapon5},
+    {"TutorialNext", InputAction::TutorialNext},
+};
 
 // Reads a step list, or says in a few words what is wrong with it.
 Result<std::vector<TutorialOverlay::Step>> ParseSteps(const nlohmann::json& j) {
@@ -33,6 +56,16 @@ Result<std::vector<TutorialOverlay::Step>> ParseSteps(const nlohmann::json& j) {
         if (auto t = s.find("target_obj"); t != s.end()) {
             if (!t->is_string()) return R::Fail(where + " has a \"target_obj\" that is not text");
             step.target_obj = t->get<std::string>();
+        }
+        if (auto t = s.find("texts"); t != s.end()) {
+            if (!t->is_object()) return R::Fail(where + " has \"texts\" that are not an object");
+            for (const auto& [control, words] : t->items()) {
+                const auto at = std::find(std::begin(kControls), std::end(kControls), control);
+                if (at == std::end(kControls))
+                    return R::Fail(where + " has \"texts\" for \"" + control + "\", which is no kind of control");
+                if (!words.is_string()) return R::Fail(where + " has \"texts\" for " + control + " that are not text");
+                step.texts[static_cast<std::size_t>(at - std::begin(kControls))] = words.get<std::string>();
+            }
         }
         for (auto [key, field] : {std::pair{"isClickable", &TutorialOverlay::Step::isClickable},
                                   std::pair{"isReplacingNextButton", &TutorialOverlay::Step::isReplacingNextButton}}) {
@@ -68,6 +101,31 @@ GameObject* FindTarget(const std::string& path) {
 }
 
 }  // namespace
+
+std::string TutorialOverlay::TextFor(const Step& step, InputDevice device, const KeyBindings& bindings) {
+    const std::string& words = step.texts[static_cast<std::size_t>(device)];
+    const std::string& source = words.empty() ? step.text : words;
+    std::string out;
+    out.reserve(source.size());
+    std::size_t at = 0;
+    while (at < source.size()) {
+        const std::size_t open = source.find('{', at);
+        const std::size_t close = open == std::string::npos ? open : source.find('}', open);
+        if (close == std::string::npos) break;
+        out.append(source, at, open - at);
+        const std::string_view name(source.data() + open + 1, close - open - 1);
+        const auto* known = std::find_if(std::begin(kActionNames), std::end(kActionNames),
+                                         [name](const auto& entry) { return entry.first == name; });
+        const std::vector<KeyCode>* keys = known != std::end(kActionNames) ? &bindings.KeysFor(known->second) : nullptr;
+        if (keys && !keys->empty())
+            out.append(KeyBindings::KeyName(keys->front()));
+        else
+            out.append(source, open, close - open + 1);
+        at = close + 1;
+    }
+    out.append(source, at, std::string::npos);
+    return out;
+}
 
 void TutorialOverlay::SetSkippable(bool skippable) { skippable_ = skippable; }
 

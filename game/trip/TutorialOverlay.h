@@ -1,17 +1,24 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
+
+#include "engine/input/InputDevice.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 
 namespace torvan {
 
+class KeyBindings;
+
 /// The trip's one tutorial overlay: dims the screen, highlights a named scene object and shows
 /// a popup with Next (and close, while skippable), one step at a time. Tutorials are text
 /// resources "Tutorials/<name>" holding {"tutorial_steps": [{target_obj, text, isClickable,
-/// isReplacingNextButton}, …]}. Callers go through the static operations, which do nothing
-/// while the scene has no overlay.
+/// isReplacingNextButton}, …]}. A step may also say itself in the words of each kind of control,
+/// "texts": {"keyboard": …, "gamepad": …, "touch": …}, where "{Interact}" names the key bound to
+/// that action; `text` stands in for a control a step has no words for. Callers go through the
+/// static operations, which do nothing while the scene has no overlay.
 class TutorialOverlay : public Component {
 public:
     struct Step {
@@ -19,7 +26,13 @@ public:
         std::string text;
         bool isClickable = false;            ///< a tap on the target reaches it
         bool isReplacingNextButton = false;  ///< Next is hidden; tapping the target advances
+        /// The step for each kind of control, by InputDevice; empty: `text`.
+        std::array<std::string, kInputDeviceCount> texts;
     };
+
+    /// What `step` says to a player on `device`, each "{Action}" replaced by the first key
+    /// `bindings` give that action (a name that is no action stays as written).
+    static std::string TextFor(const Step& step, InputDevice device, const KeyBindings& bindings);
 
     static inline Ref<TutorialOverlay> Instance;
 

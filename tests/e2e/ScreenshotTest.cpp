@@ -446,6 +446,26 @@ TEST_F(ScreenshotTest, WithoutADisplayAScreenshotRunSaysWhyAndFails) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/x.png"));
 }
 
+// The first trip's opening tutorial, paused: the pause panel's three buttons lie bright over the
+// dimmed page, which still shows beside and below them.
+TEST_F(ScreenshotTest, ThePausePanelLiesOverATutorialPage) {
+    const std::string shot = dir + "/pause.png";
+    RunResult r = RunWindowed("--scene trip --stage pause --frames 30 --screenshot " + shot +
+                              " --size 640x360 --data-dir " + dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    Image image;
+    ASSERT_TRUE(image.Load(shot)) << r.out;
+    SCOPED_TRACE("picture kept at " + shot);
+    const auto orange = [](const unsigned char* p) { return p[0] > 200 && p[1] > 120 && p[1] < 200 && p[2] < 90; };
+    // Resume, Restart and Menu down the middle, undimmed.
+    for (const auto& [top, bottom] : {std::pair{0.40, 0.47}, std::pair{0.51, 0.58}, std::pair{0.62, 0.69}})
+        EXPECT_GT(image.Share(0.42, top, 0.58, bottom, orange), 0.6) << "no bright button at " << top;
+    // The tutorial's text at the left end of its page, under the shade but readable.
+    EXPECT_GT(image.SharpEdges(0.26, 0.69, 0.33, 0.76, 40), 10) << "no tutorial page under the pause panel";
+    // And nothing of the page's own orange Next button is left bright.
+    EXPECT_LT(image.Share(0.61, 0.78, 0.72, 0.83, orange), 0.05) << "the tutorial page is not under the shade";
+}
+
 }  // namespace
 
 // The main menu with nothing over it: the dressed character on the left, the buttons on the right.

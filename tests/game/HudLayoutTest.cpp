@@ -20,6 +20,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/SpriteShape.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 #include "game/hud/GUIManager.h"
@@ -187,6 +188,74 @@ std::vector<std::string> LayoutFaults(const WindowSize& size) {
     return faults;
 }
 
+// --- Legibility ---------------------------------------------------------------------------------
+
+// WCAG's relative luminance of an sRGB colour.
+double Luminance(const Color& c) {
+    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double ContrastRatio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// `top` laid over an opaque `under`, blended as the UI drawer's framebuffer blends: in sRGB values.
+Color Over(const Color& top, const Color& under) {
+    const float a = std::clamp(top.a, 0.0f, 1.0f);
+    return Color(top.r * a + under.r * (1 - a), top.g * a + under.g * (1 - a), top.b * a + under.b * (1 - a), 1);
+}
+
+// Outlines and icons leave most of their rectangle clear: only filled shapes are a backdrop.
+bool FillsItsRect(const UiDrawItem& item) {
+    const auto* image = dynamic_cast<const Image*>(item.graphic);
+    if (!image) return false;
+    const SpriteShape shape = SpriteShapeOf(image->sprite);
+    return shape == SpriteShape::Rect || shape == SpriteShape::Rounded;
+}
+
+bool Holds(const Rect& outer, const Rect& inner) {
+    return outer.xMin() <= inner.xMin() + 0.5f && outer.yMin() <= inner.yMin() + 0.5f &&
+           outer.xMax() >= inner.xMax() - 0.5f && outer.yMax() >= inner.yMax() - 0.5f;
+}
+
+struct TextOnScreen {
+    std::string name;
+    std::string text;
+    double worst = 0;  // the lowest contrast over any sky
+};
+
+// Every text on screen and how it reads against what is drawn under it (every graphic before it
+// whose rectangle holds the text's), over the brightest and the darkest sky. Every sky lies in
+// between, and so does its backdrop's luminance: a text whose luminance falls inside that span
+// matches some sky exactly.
+std::vector<TextOnScreen> TextContrasts() {
+    std::vector<TextOnScreen> out;
+    const std::vector<UiDrawItem> items = UISystem::Get().CollectDrawItems();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto* text = dynamic_cast<const Text*>(items[i].graphic);
+        if (!text || !Drawn(items[i])) continue;
+        const GameObject* element = nullptr;
+        const HudRegion* region = nullptr;
+        // Flying amounts cross the view for a moment; they have no panel to read against.
+        if (ElementOf(text->gameObject(), element, region) && region->layer == HudRegion::Layer::Effects) continue;
+        const Rect at = ToScreen(items[i]);
+        double luminance[2][2];  // [sky][text, backdrop]
+        for (int sky = 0; sky < 2; ++sky) {
+            Color back = sky ? Color::white() : Color::black();
+            for (std::size_t j = 0; j < i; ++j)
+                if (FillsItsRect(items[j]) && Drawn(items[j]) && Holds(ToScreen(items[j]), at))
+                    back = Over(items[j].color, back);
+            luminance[sky][0] = Luminance(Over(items[i].color, back));
+            luminance[sky][1] = Luminance(back);
+        }
+        const bool crosses = (luminance[0][0] - luminance[0][1]) * (luminance[1][0] - luminance[1][1]) <= 0;
+        const double worst = crosses ? 1.0
+                                     : std::min(ContrastRatio(luminance[0][0], luminance[0][1]),
+                                                ContrastRatio(luminance[1][0], luminance[1][1]));
+        out.push_back(TextOnScreen{text->gameObject()->name, text->text, worst});
+    }
+    return out;
+}
+
 // The real trip scene with its HUD, headless, past the trips that start tutorials on their own.
 class HudFixture : public ::testing::Test {
 public:
@@ -298,7 +367,46 @@ const HudState kStates[] = {
          f.Touch();
          f.Crowd();
      }},
+    {"FluidsRunningOut",
+     [](HudFixture& f) {
+         f.Drive();
+         f.car->fuel = f.car->fuelCapacity * 0.1f;
+         f.engine.Frame();
+         ASSERT_EQ(f.hud->infoDesc->text, "Gasoline Running Out!");
+     }},
+    {"WrongWay",
+     [](HudFixture& f) {
+         f.Drive();
+         GameManager::CanShowWrongMsg = true;
+         f.input->SetDriving(1, 0, 0, false);
+         f.engine.Simulate(4);
+         // Turned round at speed: sliding on up the road, facing back the way it came.
+         f.car->transform()->SetRotation(f.car->transform()->rotation() * Quaternion::Euler(0, 180, 0));
+         f.input->SetDriving(0, 0, 0, false);
+         f.engine.Simulate(0.2);
+         ASSERT_EQ(f.hud->infoDesc->text, "WRONG DIRECTION!");
+     }},
+    {"WeaponInHand",
+     [](HudFixture& f) {
+         f.hud->SelectWeapon(4);
+         f.engine.Simulate(0.5);
+     }},
+    {"WeaponInHandTouch",
+     [](HudFixture& f) {
+         f.Touch();
+         f.hud->SelectWeapon(1);
+         f.engine.Simulate(0.5);
+     }},
     {"Paused", [](HudFixture& f) { f.Pause(); }},
+    {"SettingsOverThePause",
+     [](HudFixture& f) {
+         f.Pause();
+         GameObject* settings = f.hud->pausePanel->transform()->parent()->parent()->transform()->Find(
+             "SettingsPanelSlot/SettingsPanel")->gameObject();
+         settings->SetActive(true);
+         f.engine.Frame();
+         ASSERT_TRUE(settings->activeInHierarchy());
+     }},
     {"Failed",
      [](HudFixture& f) {
          f.gm->FoodLevel = 0;
@@ -363,6 +471,33 @@ TEST_P(HudStateTest, NoTwoElementsOverlapAtAnyWindowSize) {
         for (const std::string& fault : LayoutFaults(size))
             ADD_FAILURE() << size.width << "x" << size.height << ", " << GetParam().name << ": " << fault;
     }
+}
+
+TEST_P(HudStateTest, EveryTextReadsAtFourAndAHalfToOneOverAnySky) {
+    GetParam().enter(*this);
+    if (HasFatalFailure()) return;
+    engine.Frame();
+    int texts = 0;
+    for (const TextOnScreen& t : TextContrasts()) {
+        ++texts;
+        EXPECT_GE(t.worst, 4.5) << GetParam().name << ": " << t.name << " \"" << t.text << "\"";
+    }
+    EXPECT_GT(texts, 0) << "nothing to read";
+}
+
+// The measure itself, on pairs whose ratios are known.
+TEST(ContrastRatioTest, MatchesKnownPairs) {
+    struct Case {
+        Color text, back;
+        double ratio;
+    } cases[] = {
+        {Color::white(), Color::black(), 21.0},
+        {Color(1, 0, 0, 1), Color::black(), 5.25},
+        {Color(0x77 / 255.0f, 0x77 / 255.0f, 0x77 / 255.0f, 1), Color::white(), 4.48},
+        {Color(0.5f, 0.5f, 0.5f, 1), Color::white(), 3.98},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ContrastRatio(Luminance(c.text), Luminance(c.back)), c.ratio, 0.03) << c.ratio;
 }
 
 INSTANTIATE_TEST_SUITE_P(HudStates, HudStateTest, ::testing::ValuesIn(AllStates()),

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/input/GamepadInputSource.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/KeyboardMouseInputSource.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -16,7 +20,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "game/frontend/QuestManager.h"
 #include "game/hud/GUIManager.h"
+#include "game/hud/QuestPanel.h"
 #include "game/profile/GameData.h"
 #include "game/profile/Strings.h"
 #include "game/scenes/TripHud.h"
@@ -284,6 +290,80 @@ TEST_F(TripHudTest, PauseAndTheShopLieOverATutorialPageAndAPopupWaitsForThePause
     EXPECT_TRUE(hits("UpgradesButton")) << "the shop's bottom row lies over the tutorial page";
     ClickOn("UpgradesButton");
     EXPECT_TRUE(hud->upgradesAnim->GetBool(GUIManager::UPGRADES_ANIM_BOOL));
+}
+
+// The words follow the hands: a key, then a pad button, then a finger, each through its own way
+// into the input layer, and the tutorial page and the Use button both say it their way.
+TEST_F(TripHudTest, TutorialAndButtonTextsNameTheControlThePlayerLastUsed) {
+    auto& keys = InputSystem::Get().CreateSource<KeyboardMouseInputSource>();
+    auto& pad = InputSystem::Get().CreateSource<GamepadInputSource>();
+    hud->interactBtn->SetActive(true);
+    TutorialOverlay::SetSkippable(true);
+    TutorialOverlay::Start("Interact");
+    engine.Frame();
+    auto* page = Named("TutorialText")->GetComponent<Text>();
+    auto* use = Named("InteractButtonLabel")->GetComponent<Text>();
+    struct Case {
+        const char* control;
+        std::function<void()> use;
+        const char* page;
+        const char* button;
+    } cases[] = {
+        {"keyboard", [&] { keys.HandleEvent(InputEvent{.kind = InputEvent::Kind::KeyDown, .key = KeyCode::W}); },
+         "Press E or click Use", "Use (E)"},
+        {"pad", [&] { pad.SetButton(0, GamepadButton::A, true); }, "Press B to use", "Use (B)"},
+        {"finger", [&] { UISystem::Get().PointerDown(7, Vector2(5, 5), true); }, "Tap Use to use", "Use"},
+        {"mouse", [&] { UISystem::Get().PointerDown(UISystem::kMousePointer, Vector2(6, 6)); }, "Press E or click Use",
+         "Use (E)"},
+    };
+    for (const Case& c : cases) {
+        c.use();
+        engine.Frame();
+        EXPECT_NE(page->text.find(c.page), std::string::npos) << c.control << ": " << page->text;
+        EXPECT_EQ(use->text, c.button) << c.control;
+    }
+}
+
+// The quest list folds to a badge and back by a click, a tap and the Q key; an offer opens it
+// and taking the quest folds it again; once the chain has been seen, later trips start folded.
+TEST_F(TripHudTest, TheQuestListFoldsToABadgeAndStartsFoldedOnceSeen) {
+    auto& keys = InputSystem::Get().CreateSource<KeyboardMouseInputSource>();
+    auto* panel = Named("Quests")->GetComponent<QuestPanel>();
+    GameObject* list = panel->list.Get();
+    GameObject* badge = panel->badge.Get();
+    ASSERT_TRUE(list->activeInHierarchy()) << "a fresh profile shows the chain";
+    auto folded = [&] { return !list->activeInHierarchy() && badge->activeInHierarchy(); };
+
+    ClickOn("QuestListTitle");
+    engine.Frame();
+    EXPECT_TRUE(folded()) << "a click on the title";
+    const Vector2 onBadge = ScreenCentre(badge);
+    UISystem::Get().PointerDown(5, onBadge, true);
+    UISystem::Get().PointerUp(5, onBadge);
+    engine.Frame();
+    EXPECT_FALSE(folded()) << "a tap on the badge";
+    keys.HandleEvent(InputEvent{.kind = InputEvent::Kind::KeyDown, .key = KeyCode::Q});
+    engine.Frame();
+    EXPECT_TRUE(folded()) << "the Q key";
+
+    QuestManager::Instance->SetQuestIndex();  // the trip offers the first quest
+    engine.Frame();
+    ASSERT_FALSE(folded()) << "an offer opens the list";
+    ClickOn("Quest0Button");
+    engine.Frame();
+    engine.Frame();
+    EXPECT_TRUE(folded()) << "taken, it folds again as the player had it";
+
+    // The next trip's list reads what this one stored.
+    EXPECT_EQ(PlayerPrefs::GetInt(QuestPanel::kSeenKey), 1);
+    GameObject* nextTrip = GameObject::Create("NextTripQuests");
+    auto* next = nextTrip->AddComponent<QuestPanel>();
+    next->list = GameObject::Create("NextList");
+    next->badge = GameObject::Create("NextBadge");
+    engine.Frame();
+    EXPECT_FALSE(next->expanded()) << "the chain has been seen";
+    EXPECT_FALSE(next->list->activeSelf());
+    EXPECT_TRUE(next->badge->activeSelf());
 }
 
 }  // namespace

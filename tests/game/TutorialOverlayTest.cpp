@@ -6,7 +6,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputDevice.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/KeyBindings.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "game/trip/TutorialOverlay.h"
 
@@ -138,6 +140,59 @@ TEST(TutorialOverlayAbsentTest, StartWithoutAnOverlayDoesNothing) {
     TutorialOverlay::SetSkippable(true);
     TutorialOverlay::Start("Wanderlands");  // must not crash
     EXPECT_EQ(TutorialOverlay::Instance.Get(), nullptr);
+}
+
+// A step in the words of each kind of control, keys as the player has bound them.
+TEST(TutorialTextsTest, EachKindOfControlGetsItsOwnWordsWithTheKeysBound) {
+    TutorialOverlay::Step step;
+    step.text = "Use what is in front of you.";
+    step.texts[static_cast<std::size_t>(InputDevice::KeyboardMouse)] = "Press {Interact}, or {Fire} to attack.";
+    step.texts[static_cast<std::size_t>(InputDevice::Touch)] = "Tap Use.";
+    KeyBindings rebound = KeyBindings::Defaults();
+    rebound.Bind(InputAction::Interact, {KeyCode::F});
+    TutorialOverlay::Step unknown;
+    unknown.text = "Press {Nothing} or {Drop";
+    struct Case {
+        const TutorialOverlay::Step* step;
+        InputDevice device;
+        KeyBindings bindings;
+        std::string expected;
+    } cases[] = {
+        {&step, InputDevice::KeyboardMouse, KeyBindings::Defaults(), "Press E, or Left mouse button to attack."},
+        {&step, InputDevice::KeyboardMouse, rebound, "Press F, or Left mouse button to attack."},
+        {&step, InputDevice::Touch, KeyBindings::Defaults(), "Tap Use."},
+        {&step, InputDevice::Gamepad, KeyBindings::Defaults(), "Use what is in front of you."},  // no words of its own
+        {&unknown, InputDevice::KeyboardMouse, KeyBindings::Defaults(), "Press {Nothing} or {Drop"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TutorialOverlay::TextFor(*c.step, c.device, c.bindings), c.expected)
+            << static_cast<int>(c.device) << ": " << c.expected;
+}
+
+// No "Tap here" at a desktop and no keys under a finger: each shipped page, in the words of each
+// kind of control, names only that control's things, and every key it names is bound.
+TEST_F(TutorialOverlayTest, ShippedPagesNameOnlyTheControlsOfTheDeviceInUse) {
+    struct Words {
+        InputDevice device;
+        std::vector<std::string> foreign;
+    } words[] = {
+        {InputDevice::KeyboardMouse, {"Tap", "tap", "pedal", "trigger", "stick", "d-pad", "shoulder"}},
+        {InputDevice::Gamepad, {"Tap", "tap", "pedal", "click", "mouse", "Press E", "Press F", "Press G"}},
+        {InputDevice::Touch, {"click", "mouse", "trigger", "stick", "d-pad", "shoulder", "Press E", "Press F"}},
+    };
+    const KeyBindings keys = KeyBindings::Defaults();
+    for (const char* name : {"Wanderlands", "Dravo", "Drop", "Interact", "Fire"}) {
+        TutorialOverlay::SetSkippable(true);
+        TutorialOverlay::Start(name);
+        ASSERT_TRUE(overlay->IsShowing()) << name;
+        for (int page = 0; overlay->IsShowing(); ++page, overlay->Next())
+            for (const Words& w : words) {
+                const std::string text = TutorialOverlay::TextFor(*overlay->CurrentStep(), w.device, keys);
+                SCOPED_TRACE(std::string(name) + " page " + std::to_string(page + 1) + ": " + text);
+                EXPECT_EQ(text.find('{'), std::string::npos) << "a key name that is no action";
+                for (const std::string& foreign : w.foreign) EXPECT_EQ(text.find(foreign), std::string::npos) << foreign;
+            }
+    }
 }
 
 }  // namespace

@@ -236,8 +236,8 @@ void UiDrawer::DrawImage(ImDrawList& list, const Image& image, const Rect& r, Im
         case SpriteShape::Frame: {
             const float t = std::min(image.outlineWidth * m.scale, radius);
             const ImVec2 in(t * 0.5f, t * 0.5f);
-            list.AddRect(ImVec2(min.x + in.x, min.y + in.y), ImVec2(max.x - in.x, max.y - in.y), color, 0, 0,
-                         t);
+            list.AddRect(ImVec2(min.x + in.x, min.y + in.y), ImVec2(max.x - in.x, max.y - in.y), color,
+                         std::min(image.cornerRadius * m.scale, radius), 0, t);
             break;
         }
         default: {
