@@ -38,7 +38,7 @@ const char* Usage() {
            "              [--seconds N | --frames N] [--size WxH] [--screenshot FILE.png]\n"
            "              [--stage trunk|shop|behind|offroad|hunt|settings|aim|pause]\n"
            "              [--data-dir DIR] [--assets DIR] [--seed S]\n"
-           "              [--clock YYYY-MM-DDTHH:MM:SS] [--help]\n"
+           "              [--clock YYYY-MM-DDTHH:MM:SS] [--ads fill|nofill|offline] [--help]\n"
            "  --headless      run without a window on the simulated clock\n"
            "  --scene NAME    the scene to start in: StartUp, Menu or Trip (default StartUp)\n"
            "  --autopilot     a bot drives, through the same controls a player uses\n"
@@ -68,6 +68,8 @@ const char* Usage() {
            "  --clock T       the game's wall clock starts at the local date and time T\n"
            "                  (e.g. 2026-12-24T14:00:00) and runs on with the game's clock;\n"
            "                  default: the machine's own clock\n"
+           "  --ads MODE      every ad request filled (fill), none filled (nofill), or no\n"
+           "                  network at all (offline); default: as assets/config/ads.json says\n"
            "  --help          this text\n";
 }
 
@@ -173,6 +175,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             cl.clock = ParseLocalDateTime(*v);
             if (!cl.clock) {
                 error = "--clock takes a local date and time like 2026-12-24T14:00:00, not '" + *v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--ads") {
+            const std::string* v = value("--ads");
+            if (!v) return std::nullopt;
+            cl.ads = ParseAdMode(*v);
+            if (!cl.ads) {
+                error = "--ads knows only 'fill', 'nofill' and 'offline', not '" + *v + "'";
                 return std::nullopt;
             }
         } else {

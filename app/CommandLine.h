@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/AdNetwork.h"
 #include "engine/platform/LocalClock.h"
 
 namespace torvan {
@@ -25,6 +26,7 @@ struct CommandLine {
     bool sizeGiven = false;          ///< --size was on the command line
     std::string stage;               ///< a set-up to start the trip in ("trunk"); empty: none
     std::optional<LocalDateTime> clock;  ///< --clock: the local date and time the game starts at
+    std::optional<AdMode> ads;           ///< --ads: every ad filled, none, or no network
 };
 
 /// Parses the arguments after the program name; on a bad one fills `error` with a one-line

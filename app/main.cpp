@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/AssetDirectory.h"
 #include "engine/platform/DataDirectory.h"
+#include "engine/platform/AdNetwork.h"
 #include "engine/platform/LocalClock.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/scenes/GameScenes.h"
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
     if (engine.prefs().Health() == StoreHealth::InUse) return AlreadyRunning(options.dataDir);
 
     if (cl.clock) engine.System<LocalClock>().Set(*cl.clock);
+    if (cl.ads) engine.System<AdNetworkHost>().SetMode(*cl.ads);
 
     GameOptions game;
     game.autopilot = cl.autopilot;

@@ -17,6 +17,17 @@
 
 namespace torvan {
 
+namespace {
+
+// A system's callback may make another system (its first use): walk by index, so the list may
+// grow meanwhile; the new one joins the walk in progress.
+template <class F>
+void ForEachSystem(const std::vector<EngineSystem*>& systems, F&& f) {
+    for (std::size_t i = 0; i < systems.size(); ++i) f(*systems[i]);
+}
+
+}  // namespace
+
 detail::RefFixups* detail::RefFixups::current = nullptr;
 
 namespace {
@@ -149,15 +160,15 @@ void Engine::RunFrameCallbacks(double unscaledDelta) {
     t.time = t.frameTime;
     t.deltaTime = dt;
 
-    for (EngineSystem* s : systems_) s->BeginFrame();
+    ForEachSystem(systems_, [&](EngineSystem& s) { s.BeginFrame(); });
     RunStarts();
     RunFixedSteps();
 
     WalkPhase(1, [](Component& c) { c.Update(); });
     scheduler_.AfterUpdate();
     WalkPhase(2, [](Component& c) { c.LateUpdate(); });
-    for (EngineSystem* s : systems_) s->AnimationPass();
-    for (EngineSystem* s : systems_) s->Render();
+    ForEachSystem(systems_, [&](EngineSystem& s) { s.AnimationPass(); });
+    ForEachSystem(systems_, [&](EngineSystem& s) { s.Render(); });
     scheduler_.EndOfFrame();
 
     if (!delayedDestroys_.empty()) {
@@ -209,8 +220,8 @@ void Engine::RunFixedSteps() {
         t.time = t.fixedTime;
         t.deltaTime = t.fixedDeltaTime;
         WalkPhase(0, [](Component& c) { c.FixedUpdate(); });
-        for (EngineSystem* s : systems_) s->PhysicsStep(t.fixedDeltaTime);
-        for (EngineSystem* s : systems_) s->AfterPhysicsStep();
+        ForEachSystem(systems_, [&](EngineSystem& s) { s.PhysicsStep(t.fixedDeltaTime); });
+        ForEachSystem(systems_, [&](EngineSystem& s) { s.AfterPhysicsStep(); });
         scheduler_.AfterFixedStep();
         t.inFixedTimeStep = false;
     }
@@ -427,7 +438,7 @@ void Engine::FlushDestroyed() {
         CallbackScope scope(*this);
         TearDownQueued();
     }  // frees them, unless a walk further out still holds them
-    for (EngineSystem* s : systems_) s->ObjectsDestroyed();
+    ForEachSystem(systems_, [&](EngineSystem& s) { s.ObjectsDestroyed(); });
 }
 
 void Engine::TearDownQueued() {

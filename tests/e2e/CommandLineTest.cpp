@@ -57,7 +57,9 @@ TEST_F(CommandLineTest, BadArgumentsSayWhyShowUsageAndExit2) {
                  {"--scene nowhere", "no scene named 'nowhere'"},
                  {"--stage roof", "--stage knows only 'trunk'"},
                  {"--clock 2026-02-30T10:00:00", "--clock takes a local date and time"},
-                 {"--clock noon", "--clock takes a local date and time"}};
+                 {"--clock noon", "--clock takes a local date and time"},
+                 {"--ads", "--ads needs a value"},
+                 {"--ads sometimes", "--ads knows only 'fill', 'nofill' and 'offline'"}};
     for (const auto& c : cases) {
         RunResult r = Torvan(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.args;
