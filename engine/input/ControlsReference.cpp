@@ -4,7 +4,7 @@
 
 namespace torvan {
 
-std::vector<ControlsRow> ControlsReference(const KeyBindings& b, KeyCode touchToggle) {
+std::vector<ControlsRow> ControlsReference(const KeyBindings& b, KeyCode touchToggle, KeyCode questToggle) {
     using A = InputAction;
     auto keys = [&b](A a) { return b.KeysLabel(a); };
     auto move = keys(A::MoveForward) + ", " + keys(A::MoveLeft) + ", " + keys(A::MoveBack) + ", " +
@@ -30,6 +30,7 @@ std::vector<ControlsRow> ControlsReference(const KeyBindings& b, KeyCode touchTo
         {"Anywhere", "Capture the pointer again", "Click in the game view", ""},
         {"Anywhere", "Show or hide this list", keys(A::ToggleKeyBindings), "Back"},
         {"Anywhere", "Frame time, draw calls, physics steps", keys(A::ToggleFrameStats), ""},
+        {"Anywhere", "Open or fold the quest list", std::string(KeyBindings::KeyName(questToggle)), ""},
         {"Anywhere", "Touch controls on screen", std::string(KeyBindings::KeyName(touchToggle)), ""},
         {"Anywhere", "Fullscreen", "F11 / Alt+Enter", ""},
     };

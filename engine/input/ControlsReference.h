@@ -18,7 +18,9 @@ struct ControlsRow {
 
 /// Every control the desktop game has, keyboard names taken from `bindings` so a rebinding shows,
 /// with the window's own keys (fullscreen) and `touchToggle`, which shows the on-screen touch
-/// controls. docs/controls.md lists the same rows with the touch controls added.
-std::vector<ControlsRow> ControlsReference(const KeyBindings& bindings, KeyCode touchToggle = KeyCode::T);
+/// controls, and `questToggle`, which opens and folds the trip's quest list. docs/controls.md lists
+/// the same rows with the touch controls added.
+std::vector<ControlsRow> ControlsReference(const KeyBindings& bindings, KeyCode touchToggle = KeyCode::T,
+                                           KeyCode questToggle = KeyCode::Q);
 
 }  // namespace torvan

@@ -25,6 +25,7 @@
 #include "engine/vehicle/VehicleSetup.h"
 #include "game/scenes/SceneBuilding.h"
 #include "game/frontend/QuestManager.h"
+#include "game/frontend/Settings.h"
 #include "engine/core/Time.h"
 #include "game/hud/GUIManager.h"
 #include "engine/audio/AudioSource.h"
@@ -419,6 +420,9 @@ void StageAtTrunk(GameObject* player, const CarSupplies& supplies, GameObject* s
 void BuildTripScene(Scene& scene, const GameOptions& options) {
     // Before anything of the trip wakes and reads the app's statics.
     AppRun::Begin();
+    // The menu applies the stored quality when it starts, but a trip can be the first scene (a
+    // jump with --scene, or a test); it must look the way the player chose all the same.
+    ApplyStoredQuality();
     const TripConfig config = LoadConfig();
     Palette palette;
     // Props are laid out from a fixed seed so every trip's road looks the same.

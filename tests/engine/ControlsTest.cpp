@@ -637,6 +637,9 @@ TEST(ControlsReferenceTest, TheListNamesEveryKeyTheGameAnswers) {
     EXPECT_TRUE(std::any_of(moved.begin(), moved.end(),
                             [&](const ControlsRow& r) { return r.action == touch->action && r.keyboard == "Y"; }))
         << "the touch key shown is the one the touch controls use";
+    const auto quests = std::find_if(rows.begin(), rows.end(), [](const ControlsRow& r) { return r.keyboard == "Q"; });
+    ASSERT_NE(quests, rows.end()) << "the quest list's key";
+    EXPECT_NE(quests->action.find("quest"), std::string::npos);
 }
 
 TEST(FrameStatsTest, FiguresCoverTheLastHalfSecondOfFrames) {

@@ -20,6 +20,7 @@
 #include "game/frontend/LanguageHelper.h"
 #include "game/frontend/Settings.h"
 #include "game/scenes/SettingsPanel.h"
+#include "game/scenes/TripScene.h"
 
 using namespace torvan;
 
@@ -116,6 +117,21 @@ TEST(SettingsQualityTest, TheStoredQualityIsAppliedAndMarkedAndAnUnknownOneChang
             EXPECT_EQ(settings.mediumQualityText->color, color);
             EXPECT_EQ(PlayerPrefs::GetString("Quality"), c.stored) << "an unknown name is left as it is";
         }
+    }
+}
+
+// A trip can be the first scene a run builds (--scene trip): it must take the stored quality as
+// the menu would, and leave the level alone when none is stored.
+TEST(SettingsQualityTest, ATripBuiltFirstTakesTheStoredQuality) {
+    for (const char* stored : {"Low", "Medium", ""}) {
+        SCOPED_TRACE(std::string("\"") + stored + "\"");
+        Engine engine;
+        QualitySettings::SetQualityLevel(QualitySettings::kHigh);
+        if (*stored) PlayerPrefs::SetString("Quality", stored);
+        else PlayerPrefs::DeleteKey("Quality");
+        engine.CreateScene("Trip", [](Scene& s) { BuildTripScene(s, GameOptions{.noConsumption = true}); });
+        const int expected = *stored ? QualityLevelOf(stored) : QualitySettings::kHigh;
+        EXPECT_EQ(QualitySettings::GetQualityLevel(), expected);
     }
 }
 
