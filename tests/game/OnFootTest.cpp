@@ -767,10 +767,13 @@ TEST_F(TripOnFootTest, ThePlayerCanNotClimbOntoTheCar) {
         float highest = 0;
         float aboveGround = 0;  // the longest stretch off the ground, seconds (a jump is 1 s)
         float stretch = 0;
+        bool inside = false;  // the capsule's centre ever within the body's footprint
         for (int frame = 0; frame < 200; ++frame) {
             if (c.jumping && frame % 25 == 0) input->TapKey(KeyCode::Space);
             engine.Frame();
             highest = std::max(highest, Feet());
+            const Vector3 local = car->InverseTransformPoint(player->transform()->position());
+            inside = inside || (std::abs(local.x) < 0.9f && std::abs(local.z) < 2.15f);
             stretch = Feet() > 0.1f ? stretch + kStep : 0.0f;
             aboveGround = std::max(aboveGround, stretch);
         }
@@ -780,6 +783,9 @@ TEST_F(TripOnFootTest, ThePlayerCanNotClimbOntoTheCar) {
         EXPECT_LT(highest, 1.45f) << how << " at " << c.across << ": the top of the car body is no step";
         EXPECT_LT(aboveGround, 1.3f) << how << " at " << c.across << ": never standing on it";
         EXPECT_NEAR(Feet(), 0.01f, 0.05f) << how << " at " << c.across << ": back on the road";
+        // Jumping into the rack at a can must not carry the player through the rear panel into the
+        // body either; sliding off a corner and walking on along the side is fine.
+        EXPECT_FALSE(inside) << how << " at " << c.across << ": inside the car's body";
         if (!c.jumping) {
             EXPECT_LT(car->InverseTransformPoint(player->transform()->position()).z, -2.15f)
                 << "walking at " << c.across << ": held behind the car";
