@@ -33,6 +33,7 @@ const char* Autopilot::StepName(Step step) {
         case Step::Shopping: return "shopping";
         case Step::Upgrading: return "upgrading";
         case Step::Stranded: return "stranded";
+        case Step::Hunting: return "hunting";
     }
     return "?";
 }
@@ -132,6 +133,7 @@ void Autopilot::See() {
         gauges_[1] = image("EngineOilGaugeFill");
         gauges_[2] = image("CoolantGaugeFill");
         SeeShop(root);
+        SeeHunt(root);
         questButtons_.clear();
         questStatus_.clear();
         for (int i = 0;; ++i) {
@@ -194,11 +196,7 @@ void Autopilot::Update() {
     }
     if (GameObject* player = player_.Get(); player && player->activeInHierarchy())
         secondsOnFoot += Time::deltaTime();
-    if (const Text* h = hunger_.Get();
-        h && !warnedHungry_ && std::atoi(h->text.c_str()) <= 25 && !h->text.empty()) {
-        warnedHungry_ = true;
-        Log::Info("Autopilot: hungry (" + h->text + ") with no meat in reach; driving on");
-    }
+    WatchHunt();
     Transform* car = car_.Get();
     if (HandleOverlays()) {
         // Hands on the popup: the car rolls on as it was driven, the body stands.
@@ -208,6 +206,7 @@ void Autopilot::Update() {
     }
     StartQuests();
     if (!car) return;
+    if (Charged()) return;
     if (step_ != Step::Driving && step_ != Step::Stopping && step_ != Step::Stranded &&
         now - stepStarted_ > stepTimeout) {
         GiveUp("no progress in " + std::to_string(static_cast<int>(stepTimeout)) + " s");
@@ -224,7 +223,15 @@ void Autopilot::Update() {
         case Step::GettingIn: UpdateGettingIn(); break;
         case Step::Shopping: UpdateShopping(); break;
         case Step::Upgrading: UpdateUpgrading(); break;
-        case Step::Stranded: input_->SetDriving(0, 1, 0, true); break;
+        case Step::Stranded:
+            input_->SetDriving(0, 1, 0, true);
+            // Parked for good, but still hungry: the animals by the road are food.
+            if (WantsHunt(car)) {
+                huntPending_ = true;
+                Enter(Step::GettingOut);
+            }
+            break;
+        case Step::Hunting: UpdateHunting(); break;
     }
 }
 
@@ -244,8 +251,8 @@ void Autopilot::StartQuests() {
     const float now = Time::time();
     if (now - lastQuestTap_ < 1.0f) return;
     // The list's rows, top down: refuel, eat meat, engine oil, coolant, sleep in a camp. The bot
-    // hunts nothing and never camps, so it takes on only the three fills.
-    constexpr bool kCanDo[] = {true, false, true, true, false};
+    // never camps, so it takes on the rest.
+    constexpr bool kCanDo[] = {true, true, true, true, false};
     for (size_t i = 0; i < questButtons_.size(); ++i) {
         const Text* status = questStatus_[i].Get();
         if (!status || status->text != "Start" || i >= std::size(kCanDo) || !kCanDo[i]) continue;
@@ -302,6 +309,13 @@ void Autopilot::Enter(Step step) {
             shopStage_ = ShopStage::Opening;
             break;
         case Step::Stranded: break;
+        case Step::Hunting:
+            huntStage_ = HuntStage::Arming;
+            huntProgress_ = Time::time();
+            foodBefore_ = 0;
+            meat_ = nullptr;
+            haveReach_ = false;
+            break;
     }
 }
 

@@ -49,6 +49,7 @@ public:
         Shopping,      ///< in the shop, buying a can (or gasoline by the litre) for the next fluid
         Upgrading,     ///< in the shop's upgrades panel, buying what the cash allows
         Stranded,      ///< the car is dry and nothing is left to pour; parked for good
+        Hunting,       ///< on foot with a weapon: after an animal, or its meat, or fending one off
     };
 
     /// The lane the bot keeps to: metres right of the road's centre line.
@@ -87,6 +88,14 @@ public:
     /// What the shop sold it, by item: "coolant_can", "engine_oil_can", "gasoline_litre",
     /// "speed_upgrade", "brake_upgrade", "steering_upgrade".
     std::map<std::string, int> purchases;
+    /// The belly's level, per cent, at which it goes hunting on the next animal it sees.
+    float huntAtFood = 70;
+    // The hunt, as the HUD told it.
+    int killsByWeapon = 0;
+    int killsByCar = 0;
+    int meatEaten = 0;
+    int bitesTaken = 0;  ///< drops of the player's health bar
+    float healthMin = 100;  ///< per cent, the lowest the health bar showed
 
     Step step() const { return step_; }
     static const char* StepName(Step step);
@@ -172,6 +181,23 @@ private:
     /// Closes the shop (the upgrades panel first); true once nothing of it shows.
     bool CloseShop();
     void CountPurchase(const char* item, int count = 1);
+
+    // The hunt: arming, stalking, firing, eating, and fighting off a charge (AutopilotHunt.cpp).
+    void SeeHunt(Transform* hud);
+    /// Each frame: the health bar's drops (bites) and the kill notice (by the car, at the wheel).
+    void WatchHunt();
+    /// At the wheel: hungry, armed or able to buy a weapon, and an animal near the road ahead.
+    bool WantsHunt(const Transform* car) const;
+    /// On foot, a charging animal close by: the hunt takes over to fight it off.
+    bool Charged();
+    Transform* NearestAnimal(const Vector3& from, float within, bool chargersOnly) const;
+    void UpdateHunting();
+    /// Turns the view towards `at`; the angle still off, degrees.
+    float AimAt(const Vector3& at);
+    /// Walks towards `at` (around the car), stopping `standOff` metres short.
+    void Stalk(const Vector3& at, float standOff);
+    int OwnedWeapon() const;
+    int Food() const;
 
     // On foot: walking, reaching and the refills (AutopilotOnFoot.cpp).
     void UpdateGettingOut();
@@ -293,9 +319,29 @@ private:
     Reach lastReach_;
     std::vector<Leg> legs_;
 
+    // The hunt's HUD: the weapons' shop cards, the ammo, the health bar and the kill notice.
+    std::array<Ref<GameObject>, 5> weaponBuyBtns_;
+    std::array<Ref<GameObject>, 5> weaponEquipBtns_;
+    Ref<GameObject> crosshair_;
+    Ref<Text> ammo_;
+    Ref<Image> healthBar_;
+    Ref<GameObject> animalKilled_;
+    enum class HuntStage { Arming, Stalking, Meat, Done };
+    HuntStage huntStage_ = HuntStage::Arming;
+    bool huntPending_ = false;  // stopping the car to go hunting
+    bool weaponOut_ = false;
+    int weaponBought_ = -1;  // owned, as the shop's cards last said; -1 for none
+    Ref<Transform> prey_;
+    Vector3 preyLast_;
+    Ref<Transform> meat_;
+    float lastHealth_ = -1;
+    bool killShown_ = false;
+    float huntProgress_ = 0;  // game seconds, when the hunt last got somewhere
+    float foodBefore_ = 0;
+    float huntGivenUpAt_ = -1;  // game seconds; a hunt given up is not tried again at once
+
     float lastPress_ = -1;
     float lastQuestTap_ = -1;
-    bool warnedHungry_ = false;
     bool sawFailure_ = false;
 };
 

@@ -130,6 +130,13 @@ void Autopilot::UpdateDriving(Transform* car) {
         Enter(Step::Stopping);
         return;
     }
+    if (WantsHunt(car)) {
+        Log::Info("Autopilot: hungry, and an animal by the road; stopping to hunt");
+        todo_.clear();
+        huntPending_ = true;
+        Enter(Step::Stopping);
+        return;
+    }
     // The car crawling although the pedal is down: the engine died, or something holds it.
     if (speedKmh_ > 2 || now - stepStarted_ < 4) {
         slowSince_ = -1;

@@ -86,6 +86,11 @@ void Autopilot::UpdateGettingOut() {
         input_->SetDriving(0, 0, 0, false);
         StandStill();
         haveReach_ = false;
+        if (huntPending_) {
+            huntPending_ = false;
+            Enter(Step::Hunting);
+            return;
+        }
         PlanRefills(todo_);
         NextRefill();
         return;

@@ -609,7 +609,11 @@ nlohmann::json TripReport() {
                                {"steps_given_up", bot->stepsGivenUp},
                                {"quests_started", bot->questsStarted},
                                {"odometer_m", bot->odometer},
-                               {"odometer_at_first_refuel_m", bot->odometerAtFirstRefuel}};
+                               {"odometer_at_first_refuel_m", bot->odometerAtFirstRefuel},
+                               {"kills", {{"weapon", bot->killsByWeapon}, {"car", bot->killsByCar}}},
+                               {"meat_eaten", bot->meatEaten},
+                               {"bites_taken", bot->bitesTaken},
+                               {"health_min", bot->healthMin}};
     }
     if (GUIManager* hud = GUIManager::Instance.Get()) {
         const GameObject* failed = hud->failedPanel.Get();
