@@ -29,8 +29,10 @@ class Text;
 /// bought in the shop instead, through the HUD's shop buttons: a can of engine oil or coolant, or
 /// gasoline a litre a press into a can, unless a pump ahead is as cheap and the tank gets there.
 /// At the end of a stop it buys the car's upgrades it can afford while keeping enough cash for the
-/// next round of fluids. A step that takes too long is given up with one log line, and the bot
-/// heads back to the car.
+/// next round of fluids. Once the belly shows 70 it stops by the next animal near the road, buys a
+/// knife if it owns no weapon, runs the animal down, eats the meat and drives on; a boar that
+/// charges it on foot is fought off. A step that takes too long is given up with one log line, and
+/// the bot heads back to the car.
 class Autopilot : public Component, public IOriginShiftHandler {
 public:
     /// The car's fluids, in the order the bot sees to them.

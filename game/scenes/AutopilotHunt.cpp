@@ -128,6 +128,10 @@ bool Autopilot::WantsHunt(const Transform* car) const {
 bool Autopilot::Charged() {
     const GameObject* player = player_.Get();
     if (!player || !Shown(player_) || step_ == Step::Hunting || Shown(dropBtn_)) return false;
+    // Nothing to fight with, nor the cash for it: the car is the way out, and turning to face the
+    // boar again on every frame of the walk there would only hold the bot in its reach.
+    if (OwnedWeapon() < 0 && (!weaponBuyBtns_[kKnife] || Cash() < kKnifePrice)) return false;
+    if (huntGivenUpAt_ >= 0 && Time::time() - huntGivenUpAt_ < 10) return false;
     Transform* boar = NearestAnimal(player->transform()->position(), kChargeReach, true);
     if (!boar) return false;
     Log::Info("Autopilot: charged by a boar; fighting it off");
