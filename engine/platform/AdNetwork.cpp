@@ -137,10 +137,6 @@ void AdNetwork::Release(const AdPtr& ad) {
     if (!ad) return;
     ad->released_ = true;
     std::erase_if(pending_, [&](const Pending& p) { return p.ad == ad; });
-    if (playing_ && playing_->ad == ad) {
-        playing_.reset();
-        onEarned_ = nullptr;
-    }
 }
 
 void AdNetwork::Update(double now) {

@@ -127,8 +127,9 @@ public:
     /// rewarded one calls `onEarned` when it has played to its end, never before.
     void Show(const AdPtr& ad, AdRewardCallback onEarned = {});
     void Hide(const AdPtr& banner);
-    /// The ad is spent: never shown again; a pending load of it never answers. Releasing the
-    /// ad that is playing ends it without a closed event.
+    /// The ad is spent: never shown again; a pending load of it never answers. An ad already
+    /// on screen plays on to its close, reward and events included, as an SDK's does once
+    /// handed over.
     void Release(const AdPtr& ad);
 
     /// Whether the machine could reach an ad server.

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/anim/Animator.h"
+#include "game/ads/AdmobManager.h"
 #include "game/hud/GUIManager.h"
 #include "game/player/PlayerHealth.h"
 #include "game/profile/GameData.h"
@@ -272,8 +273,8 @@ void GUIManager::BuyUpgrade(Upgrade which) {
 }
 
 void GUIManager::WatchRewardedAd(const std::string& key) {
-    // The ads manager joins with the ads; until then there is no video, so no reward either.
-    (void)key;
+    AdmobManager::rewardOption = key;
+    if (AdmobManager* ads = AdmobManager::instance.Get()) ads->ShowRewardBasedVideo();
 }
 
 void GUIManager::FreeCashReward() { CashUpdater(100); }

@@ -1,3 +1,4 @@
+#include "game/ads/AdmobManager.h"
 #include "game/scenes/StartUpScene.h"
 
 #include <string>
@@ -218,6 +219,8 @@ void BuildStartUpScene(Scene& scene) {
     loader->loadingBar = bar;
 
     loader->privacyPolicyCanvas = MakeConsentScreen(scene, canvas);
+    // The ads manager starts here and lives for the rest of the run.
+    BuildAdmobManager(scene);
 }
 
 }  // namespace torvan

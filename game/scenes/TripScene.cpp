@@ -1,3 +1,4 @@
+#include "game/ads/AdmobManager.h"
 #include "game/scenes/TripScene.h"
 
 #include <cmath>
@@ -478,6 +479,8 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     for (GameObject* root : scene.GetRootGameObjects())
         if (root->name == "HUD") hudRoot = root;
     scene.CreateGameObject("TutorialOverlay")->AddComponent<TutorialOverlay>();
+    // Gives way to the one the start-up scene made, when the run began there.
+    BuildAdmobManager(scene);
 
     GameObject* managerObject = scene.CreateGameObject("GameManager");
     managerObject->AddComponent<ObjectPool>();

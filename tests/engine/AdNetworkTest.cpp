@@ -334,6 +334,17 @@ TEST(AdNetworkTest, AHandlerMayReleaseAndReloadTheAdItCameFrom) {
     ASSERT_TRUE(slot);
     EXPECT_NE(slot, shown);
     EXPECT_TRUE(net.CanShow(slot.get()));
+
+    // Released while on screen, an ad plays on and still pays at its end.
+    int rewards = 0;
+    AdPtr next = slot;
+    net.Show(next, [&](const AdReward&) { ++rewards; });
+    net.Release(next);
+    ASSERT_TRUE(net.playing());
+    engine.Simulate(1.1);
+    EXPECT_EQ(rewards, 1);
+    net.ClosePlaying();
+    EXPECT_EQ(net.waiting(), 1u) << "its closed handler ran";
 }
 
 TEST(AdNetworkTest, SettingsComeFromTheConfigFileAndABadFieldKeepsItsDefault) {

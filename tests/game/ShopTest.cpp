@@ -301,7 +301,7 @@ TEST_F(ShopTest, TheBlueCampCostsItsPriceOnceAndIsFreeAfter) {
 
 TEST_F(ShopTest, RewardsGiveCashAtOnceAndContinueAFailedTrip) {
     GameData::Instance()->SetCash(10);
-    hud->WatchRewardedAd("FreeCash");  // no ads yet: nothing happens, nothing breaks
+    hud->WatchRewardedAd("FreeCash");  // no ad has loaded yet: nothing is granted
     EXPECT_EQ(CashHeld(), 10);
     hud->FreeCashReward();
     EXPECT_EQ(CashHeld(), 110) << "at once, without a flying amount";

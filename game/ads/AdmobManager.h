@@ -1,0 +1,82 @@
+#pragma once
+// The game's one advertising component. It lives from the first scene that has one for the
+// rest of the app run, keeps up to three rewarded ads and one rewarded interstitial loaded on
+// the engine's ad network, and turns a watched rewarded ad into the reward its caller named.
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/platform/AdNetwork.h"
+
+namespace torvan {
+
+class GameObject;
+
+class AdmobManager : public Component {
+public:
+    /// The living manager, or null.
+    static inline Ref<AdmobManager> instance;
+
+    // Set by the scene builder from assets/config/ads.json.
+    std::string ANDROID_RewardedIdMy0, ANDROID_RewardedIdMy1, ANDROID_RewardedIdMy2;
+    std::string ANDROID_RewardedInterstitialId0;
+    bool testAds = false;
+    /// Tells the player that no ad can be shown; only ever shown from here.
+    Ref<GameObject> noAdsAvailable;
+
+    Event<> OnAdOpeningEvent;
+    Event<> OnAdClosedEvent;
+
+    // State for one app run: back to launch values when a new run's first manager wakes.
+    static inline std::string rewardOption;
+    static inline int rewardBasedVideoNo = 0;
+    std::string adUnitId;
+    int NpaValue = 1;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void RequestRewardedVideo();
+    void RequestRewardedInterstitialVideo();
+    /// Shows the first ready rewarded ad (then the rewarded interstitial) for `rewardOption`,
+    /// or the no-ads panel; the reward is granted only once the network says it was earned.
+    void ShowRewardBasedVideo();
+    /// Grants the reward `rewardOption` names, then clears it.
+    void AllRewardsOnWatchingRewardedAds();
+
+    /// Slot `n`'s rewarded ad, or the rewarded interstitial (tests and the summary).
+    const AdPtr& rewardedAd(int n) const { return rewardedAds_[static_cast<std::size_t>(n)]; }
+    const AdPtr& rewardedInterstitialAd() const { return rewardedInterstitialAd0_; }
+    /// The request every load carries: the configured keyword, and the player's choice on
+    /// personalised ads.
+    AdRequest CreateAdRequest() const;
+    /// What the grants of this run added up to, by reward key.
+    int grants(const std::string& key) const;
+
+private:
+    bool Ready(const AdPtr& ad) const;
+    void OnRewardEarned(const AdReward& reward);
+    void ShowNoAds();
+    const std::string& RewardedUnit(int n) const;
+
+    std::array<AdPtr, 3> rewardedAds_;
+    AdPtr rewardedInterstitialAd0_;
+    std::string keyword_;
+    std::string testRewardedUnit_;
+    // The game is held still while a full-screen ad is up, and given back its own time scale.
+    bool holding_ = false;
+    float heldScale_ = 1;
+    std::vector<std::pair<std::string, int>> grants_;
+};
+
+/// Makes the manager's object with its no-ads panel, set from assets/config/ads.json, in
+/// `scene`; a second one (a scene loaded again) gives way to the first as it wakes.
+AdmobManager* BuildAdmobManager(Scene& scene);
+
+}  // namespace torvan
