@@ -45,8 +45,8 @@ Text* Words(GameObject* o, std::string text, int size, TextAnchor alignment, Col
 
 const char* FormatTitle(AdFormat f) {
     switch (f) {
-        case AdFormat::Rewarded: return "Advertisement - watch to the end for your reward";
-        case AdFormat::RewardedInterstitial: return "Advertisement - watch to the end for your reward";
+        case AdFormat::Rewarded: return "Advertisement - watch to the end for the reward";
+        case AdFormat::RewardedInterstitial: return "Advertisement - watch to the end for the reward";
         case AdFormat::AppOpen: return "Advertisement - back to the game in a moment";
         default: return "Advertisement";
     }
@@ -106,15 +106,15 @@ void AdOverlay::Build() {
     Words(tagline, kCreatives[0].tagline, 44, TextAnchor::MiddleCenter, Color(1, 1, 1, 0.9f), false);
 
     GameObject* title = Child(e, screen, "AdTitle");
-    title->GetComponent<RectTransform>()->Place(Vector2(0, 1), Vector2(500, -70), Vector2(920, 90));
+    title->GetComponent<RectTransform>()->Place(Vector2(0, 1), Vector2(40, -25), Vector2(920, 90));
     title_ = Words(title, "Advertisement", 34, TextAnchor::MiddleLeft, Color(1, 1, 1, 0.8f), false);
 
     GameObject* countdown = Child(e, screen, "AdCountdown");
-    countdown->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-720, -70), Vector2(520, 90));
+    countdown->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-440, -25), Vector2(480, 90));
     countdown_ = Words(countdown, "", 40, TextAnchor::MiddleRight, Color::white(), true);
 
     GameObject* close = Child(e, screen, "AdClose");
-    close->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-230, -70), Vector2(400, 90));
+    close->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-40, -25), Vector2(380, 90));
     Fill(close, Color(0.92f, 0.92f, 0.92f, 1), "rounded");
     close_ = close->AddComponent<Button>();
     close_->onClick.AddListener([] { AdNetworkHost::Network().ClosePlaying(); });

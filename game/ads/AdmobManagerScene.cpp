@@ -45,9 +45,9 @@ GameObject* BuildNoAdsPanel(Scene& scene, GameObject* root) {
     Paint(panel, kDim);
     GameObject* card = Placed(scene, "NoAdsCard", panel, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(900, 360));
     Paint(card, kNoticePanel, "rounded");
-    Label(Placed(scene, "NoAdsText", card, Vector2(0.5f, 1), Vector2(0, -110), Vector2(820, 160)), menu::kNoAdNotice,
+    Label(Placed(scene, "NoAdsText", card, Vector2(0.5f, 1), Vector2(0, -40), Vector2(820, 160)), menu::kNoAdNotice,
           42, TextAnchor::MiddleCenter, Color::white(), true);
-    Button* ok = MakeButton(scene, "NoAdsOk", card, Vector2(0.5f, 0), Vector2(0, 80), Vector2(300, 100), "OK", "");
+    Button* ok = MakeButton(scene, "NoAdsOk", card, Vector2(0.5f, 0), Vector2(0, 40), Vector2(300, 100), "OK", "");
     Ref<GameObject> panelRef(panel);
     ok->onClick.AddListener([panelRef] {
         if (GameObject* p = panelRef.Get()) p->SetActive(false);
