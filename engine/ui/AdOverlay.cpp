@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiBuild.h"
 
 namespace torvan {
 
@@ -23,24 +24,6 @@ GameObject* Child(Engine& engine, GameObject* parent, const char* name) {
     o->transform()->SetParent(parent->transform(), false);
     o->AddComponent<RectTransform>();
     return o;
-}
-
-Image* Fill(GameObject* o, Color color, const char* sprite = "", bool raycastTarget = true) {
-    auto* image = o->AddComponent<Image>();
-    image->color = color;
-    image->sprite = sprite;
-    image->raycastTarget = raycastTarget;
-    return image;
-}
-
-Text* Words(GameObject* o, std::string text, int size, TextAnchor alignment, Color color, bool bold) {
-    auto* t = o->AddComponent<Text>();
-    t->text = std::move(text);
-    t->fontSize = size;
-    t->alignment = alignment;
-    t->color = color;
-    t->bold = bold;
-    return t;
 }
 
 const char* FormatTitle(AdFormat f) {
@@ -90,58 +73,58 @@ void AdOverlay::Build() {
     // The backdrop catches every tap meant for the game underneath.
     GameObject* screen = Child(e, root, "AdScreen");
     screen->GetComponent<RectTransform>()->Stretch();
-    Fill(screen, Color(0.04f, 0.05f, 0.07f, 0.97f));
+    ui::AddImage(screen, Color(0.04f, 0.05f, 0.07f, 0.97f));
     screen_ = screen;
 
     GameObject* card = Child(e, screen, "AdCreative");
     card->GetComponent<RectTransform>()->Place(Vector2(0.5f, 0.5f), Vector2(0, -30), Vector2(1200, 620));
-    Fill(card, kCreatives[0].color, "rounded");
+    ui::AddImage(card, kCreatives[0].color, "rounded");
     ad_ = card->AddComponent<Button>();
     ad_->onClick.AddListener([] { AdNetworkHost::Network().ClickPlaying(); });
     GameObject* headline = Child(e, card, "AdHeadline");
     headline->GetComponent<RectTransform>()->Place(Vector2(0.5f, 0.5f), Vector2(0, 90), Vector2(1100, 140));
-    Words(headline, kCreatives[0].headline, 96, TextAnchor::MiddleCenter, Color::white(), true);
+    ui::AddText(headline, kCreatives[0].headline, 96, TextAnchor::MiddleCenter, Color::white(), true);
     GameObject* tagline = Child(e, card, "AdTagline");
     tagline->GetComponent<RectTransform>()->Place(Vector2(0.5f, 0.5f), Vector2(0, -60), Vector2(1100, 120));
-    Words(tagline, kCreatives[0].tagline, 44, TextAnchor::MiddleCenter, Color(1, 1, 1, 0.9f), false);
+    ui::AddText(tagline, kCreatives[0].tagline, 44, TextAnchor::MiddleCenter, Color(1, 1, 1, 0.9f), false);
 
     GameObject* title = Child(e, screen, "AdTitle");
     title->GetComponent<RectTransform>()->Place(Vector2(0, 1), Vector2(40, -25), Vector2(920, 90));
-    title_ = Words(title, "Advertisement", 34, TextAnchor::MiddleLeft, Color(1, 1, 1, 0.8f), false);
+    title_ = ui::AddText(title, "Advertisement", 34, TextAnchor::MiddleLeft, Color(1, 1, 1, 0.8f), false);
 
     GameObject* countdown = Child(e, screen, "AdCountdown");
     countdown->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-440, -25), Vector2(480, 90));
-    countdown_ = Words(countdown, "", 40, TextAnchor::MiddleRight, Color::white(), true);
+    countdown_ = ui::AddText(countdown, "", 40, TextAnchor::MiddleRight, Color::white(), true);
 
     GameObject* close = Child(e, screen, "AdClose");
     close->GetComponent<RectTransform>()->Place(Vector2(1, 1), Vector2(-40, -25), Vector2(380, 90));
-    Fill(close, Color(0.92f, 0.92f, 0.92f, 1), "rounded");
+    ui::AddImage(close, Color(0.92f, 0.92f, 0.92f, 1), "rounded");
     close_ = close->AddComponent<Button>();
     close_->onClick.AddListener([] { AdNetworkHost::Network().ClosePlaying(); });
     GameObject* closeLabel = Child(e, close, "AdCloseLabel");
     closeLabel->GetComponent<RectTransform>()->Stretch(6);
-    closeLabel_ = Words(closeLabel, "Close", 36, TextAnchor::MiddleCenter, Color(0.1f, 0.1f, 0.12f, 1), true);
+    closeLabel_ = ui::AddText(closeLabel, "Close", 36, TextAnchor::MiddleCenter, Color(0.1f, 0.1f, 0.12f, 1), true);
 
     GameObject* track = Child(e, screen, "AdProgress");
     track->GetComponent<RectTransform>()->Place(Vector2(0.5f, 0), Vector2(0, 70), Vector2(1600, 14));
-    Fill(track, Color(1, 1, 1, 0.18f), "", false);
+    ui::AddImage(track, Color(1, 1, 1, 0.18f), "", false);
     GameObject* bar = Child(e, track, "AdProgressFill");
     bar->GetComponent<RectTransform>()->Stretch();
-    Fill(bar, Color(1.0f, 0.78f, 0.2f, 1), "", false);
+    ui::AddImage(bar, Color(1.0f, 0.78f, 0.2f, 1), "", false);
     screen->SetActive(false);
 
     for (int i = 0; i < kStrips; ++i) {
         GameObject* strip = Child(e, root, ("AdBanner" + std::to_string(i)).c_str());
-        Fill(strip, Color(0.97f, 0.96f, 0.92f, 1));
+        ui::AddImage(strip, Color(0.97f, 0.96f, 0.92f, 1));
         GameObject* tag = Child(e, strip, "AdBannerTag");
         tag->GetComponent<RectTransform>()->Place(Vector2(0, 1), Vector2(34, -18), Vector2(56, 28));
-        Fill(tag, Color(0.95f, 0.72f, 0.1f, 1), "", false);
+        ui::AddImage(tag, Color(0.95f, 0.72f, 0.1f, 1), "", false);
         GameObject* tagText = Child(e, tag, "AdBannerTagText");
         tagText->GetComponent<RectTransform>()->Stretch();
-        Words(tagText, "Ad", 22, TextAnchor::MiddleCenter, Color(0.1f, 0.1f, 0.1f, 1), true);
+        ui::AddText(tagText, "Ad", 22, TextAnchor::MiddleCenter, Color(0.1f, 0.1f, 0.1f, 1), true);
         GameObject* words = Child(e, strip, "AdBannerText");
         words->GetComponent<RectTransform>()->Stretch(8);
-        Words(words, "", 30, TextAnchor::MiddleCenter, Color(0.12f, 0.12f, 0.14f, 1), true);
+        ui::AddText(words, "", 30, TextAnchor::MiddleCenter, Color(0.12f, 0.12f, 0.14f, 1), true);
         strip->SetActive(false);
         strips_[static_cast<std::size_t>(i)] = strip;
     }

@@ -164,7 +164,7 @@ Vector3 Autopilot::CarLocal(const Transform* t) const {
 }
 
 
-bool Autopilot::Tap(GameObject* button) {
+bool autopilot::TapButton(GameObject* button) {
     if (!button || !button->activeInHierarchy()) return false;
     const auto* b = button->GetComponent<Button>();
     const auto* rt = button->GetComponent<RectTransform>();
@@ -178,6 +178,8 @@ bool Autopilot::Tap(GameObject* button) {
     ui.PointerUp(kBotPointer, at);
     return true;
 }
+
+bool Autopilot::Tap(GameObject* button) { return autopilot::TapButton(button); }
 
 void Autopilot::Press(const char* button) {
     input_->PressUiButton(button);

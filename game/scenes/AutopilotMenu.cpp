@@ -61,21 +61,7 @@ nlohmann::json MenuAutopilotReport() {
             {"cash_after_menu", r.cashAfterMenu ? nlohmann::json(*r.cashAfterMenu) : nlohmann::json()}};
 }
 
-bool MenuAutopilot::TapNamed(const char* name) {
-    GameObject* button = Shown(name);
-    if (!button) return false;
-    const auto* b = button->GetComponent<Button>();
-    const auto* rt = button->GetComponent<RectTransform>();
-    const Canvas* canvas = rt ? rt->canvas() : nullptr;
-    if (!b || !b->IsInteractable() || !canvas) return false;
-    const Vector2 at = canvas->CanvasToScreen(rt->WorldRect().center());
-    UISystem& ui = UISystem::Get();
-    const GameObject* hit = ui.Raycast(at);
-    if (!hit || !hit->transform()->IsChildOf(button->transform())) return false;  // something covers it
-    ui.PointerDown(autopilot::kBotPointer, at);
-    ui.PointerUp(autopilot::kBotPointer, at);
-    return true;
-}
+bool MenuAutopilot::TapNamed(const char* name) { return autopilot::TapButton(Shown(name)); }
 
 void MenuAutopilot::Update() {
     const float now = Time::unscaledTime();

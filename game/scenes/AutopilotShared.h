@@ -25,6 +25,10 @@ constexpr float kStandOff = 0.8f;
 constexpr float kHandRisePerDegree = 0.012f;
 // The bot's own finger on the screen, apart from the mouse and real fingers.
 constexpr int64_t kBotPointer = 7001;
+
+/// Taps `button` the way a finger would, at its middle; false when it is hidden, can't be pressed
+/// or something else lies over that spot.
+bool TapButton(GameObject* button);
 // The gauge level at which the advice line warns.
 constexpr float kWarningLevel = 0.15f;
 // Litres below which a can counts as empty.

@@ -163,7 +163,7 @@ void MakeDressUpPanel(Scene& scene, GameObject* canvas, MainMenu& menu, MenuNavi
         }
     });
 
-    struct CategorySpec {
+    struct CategoryLook {
         const char* name;
         const char* label;
         DressUpCategory MainMenu::*category;
@@ -172,21 +172,21 @@ void MakeDressUpPanel(Scene& scene, GameObject* canvas, MainMenu& menu, MenuNavi
         void (MainMenu::*select)(int);
         void (MainMenu::*buy)();
     };
-    const CategorySpec specs[] = {
+    const CategoryLook categories[] = {
         {"Hair", "HAIR", &MainMenu::hair, &config.hairPrices, 1, &MainMenu::SelectHair, &MainMenu::BuyHair},
         {"Cloth", "CLOTHES", &MainMenu::cloth, &config.clothPrices, 1, &MainMenu::SelectCloth, &MainMenu::BuyCloth},
         {"Eyes", "EYES", &MainMenu::eyes, &config.eyesPrices, 0, &MainMenu::SelectEyes, &MainMenu::BuyEyes},
         {"Diper", "DIAPER", &MainMenu::diper, &config.diperPrices, 0, &MainMenu::SelectDiper, &MainMenu::BuyDiper},
     };
     std::vector<Ref<GameObject>> rows;
-    for (const CategorySpec& s : specs) {
+    for (const CategoryLook& s : categories) {
         GameObject* row = Placed(scene, (std::string(s.name) + "Items").c_str(), card, Vector2(0.5f, 0.5f),
                                  Vector2(0, 20), Vector2(1100, 300));
         rows.push_back(row);
         row->SetActive(false);
     }
-    for (std::size_t c = 0; c < std::size(specs); ++c) {
-        const CategorySpec& s = specs[c];
+    for (std::size_t c = 0; c < std::size(categories); ++c) {
+        const CategoryLook& s = categories[c];
         MenuButton(scene, (std::string(s.name) + "Tab").c_str(), card, Vector2(0.5f, 1),
                    Vector2(-405 + 270.0f * static_cast<float>(c), -130), Vector2(250, 90), s.label, menu,
                    [rows, c] {

@@ -4,6 +4,7 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/StackLayout.h"
+#include "engine/ui/UiBuild.h"
 #include "game/hud/AutoHide.h"
 #include "game/hud/HudRegion.h"
 #include "game/hud/ModalStack.h"
@@ -33,11 +34,7 @@ GameObject* Stretched(Scene& scene, const char* name, GameObject* parent, float 
 }
 
 Image* Paint(GameObject* o, Color color, const char* sprite, bool raycastTarget) {
-    auto* image = o->AddComponent<Image>();
-    image->color = color;
-    image->sprite = sprite;
-    image->raycastTarget = raycastTarget;
-    return image;
+    return ui::AddImage(o, color, sprite, raycastTarget);
 }
 
 Image* PanelLook(Scene& scene, GameObject* o, Color color) {
@@ -48,13 +45,7 @@ Image* PanelLook(Scene& scene, GameObject* o, Color color) {
 }
 
 Text* Label(GameObject* o, std::string text, int size, TextAnchor alignment, Color color, bool bold) {
-    auto* t = o->AddComponent<Text>();
-    t->text = std::move(text);
-    t->fontSize = size;
-    t->alignment = alignment;
-    t->color = color;
-    t->bold = bold;
-    return t;
+    return ui::AddText(o, std::move(text), size, alignment, color, bold);
 }
 
 // An icon filling the middle of its parent; never a tap target itself.

@@ -22,7 +22,7 @@
 #include "game/weapons/BowLine.h"
 #include "game/weapons/Projectile.h"
 #include "game/weapons/WeaponGrips.h"
-#include "game/weapons/WeaponSpec.h"
+#include "game/weapons/WeaponTuning.h"
 #include "game/weapons/weaponCotroller.h"
 
 namespace torvan {
@@ -131,19 +131,19 @@ GameObject* MakeImpact(Scene& scene, const Paints& paint) {
 
 // A dart or a bolt: a real body that flies, drops and hurts what it strikes, back in the pool
 // after its delay.
-GameObject* MakeProjectile(Scene& scene, const char* name, const WeaponSpec& spec, float length,
+GameObject* MakeProjectile(Scene& scene, const char* name, const WeaponTuning& tuning, float length,
                            const std::shared_ptr<Material>& shaft, const std::shared_ptr<Material>& tail) {
     GameObject* p = scene.CreatePrefab(name);
     Tube(scene, p, "Shaft", Vector3(), 0.006f, length, shaft);
     Part(scene, p, "Tail", Vector3(0, 0, -length * 0.45f), Mesh::Box(Vector3(0.03f, 0.03f, length * 0.12f)), tail);
     auto* body = p->AddComponent<Rigidbody>();
-    body->mass = spec.projectileMass;
+    body->mass = tuning.projectileMass;
     body->angularDrag = 1;
     p->AddComponent<SphereCollider>()->radius = 0.03f;
     p->AddComponent<Projectile>()->radius = 0.03f;
     auto* back = p->AddComponent<ReturnToPool>();
-    back->delay = spec.projectileDelay;
-    back->damageAmount = spec.projectileDamage;
+    back->delay = tuning.projectileDelay;
+    back->damageAmount = tuning.projectileDamage;
     return p;
 }
 
@@ -176,21 +176,21 @@ void Grip(const Built& b, const Hands& hands) {
     if (Transform* l = b.model->transform()->Find("LeftGrip")) grips->leftGrip = l;
 }
 
-Built Begin(Scene& scene, GameObject* slot, const WeaponSpec& spec) {
-    GameObject* root = Child(scene, slot, spec.key, Vector3());
+Built Begin(Scene& scene, GameObject* slot, const WeaponTuning& tuning) {
+    GameObject* root = Child(scene, slot, tuning.key, Vector3());
     GameObject* model = Child(scene, root, "Model", Vector3());
     root->AddComponent<Animator>();
     root->AddComponent<InputManager>()->controllerType = InputManager::outputType::weaponController;
     auto* weapon = root->AddComponent<weaponCotroller>();
-    ApplySpec(spec, *weapon);
+    ApplySpec(tuning, *weapon);
     weapon->model = model;
     return {root, model, weapon};
 }
 
 GameObject* Muzzle(Scene& scene, GameObject* model, const Vector3& at) { return Child(scene, model, "FireSpot", at); }
 
-Built MakeKnife(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Paints& paint, GameObject* impact) {
-    Built b = Begin(scene, slot, spec);
+Built MakeKnife(Scene& scene, GameObject* slot, const WeaponTuning& tuning, const Paints& paint, GameObject* impact) {
+    Built b = Begin(scene, slot, tuning);
     // Held tip forward and a little up, as for a stab.
     b.model->transform()->SetLocalEulerAngles(Vector3(-12, 0, 0));
     Part(scene, b.model, "Handle", Vector3(0.03f, -0.05f, -0.02f), Mesh::Box(Vector3(0.03f, 0.035f, 0.11f)), paint.darkWood);
@@ -202,8 +202,8 @@ Built MakeKnife(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Pa
     return b;
 }
 
-Built MakeBlowgun(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Paints& paint, GameObject* dart) {
-    Built b = Begin(scene, slot, spec);
+Built MakeBlowgun(Scene& scene, GameObject* slot, const WeaponTuning& tuning, const Paints& paint, GameObject* dart) {
+    Built b = Begin(scene, slot, tuning);
     Tube(scene, b.model, "Tube", Vector3(-0.05f, -0.03f, 0.3f), 0.014f, 0.9f, paint.cane);
     Tube(scene, b.model, "Mouthpiece", Vector3(-0.05f, -0.03f, -0.14f), 0.02f, 0.05f, paint.darkWood);
     Tube(scene, b.model, "Band", Vector3(-0.05f, -0.03f, 0.3f), 0.017f, 0.03f, paint.darkWood);
@@ -215,8 +215,8 @@ Built MakeBlowgun(Scene& scene, GameObject* slot, const WeaponSpec& spec, const 
     return b;
 }
 
-Built MakeCrossbow(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Paints& paint, GameObject* bolt) {
-    Built b = Begin(scene, slot, spec);
+Built MakeCrossbow(Scene& scene, GameObject* slot, const WeaponTuning& tuning, const Paints& paint, GameObject* bolt) {
+    Built b = Begin(scene, slot, tuning);
     GameObject* m = b.model;
     Part(scene, m, "Stock", Vector3(-0.03f, -0.05f, 0.05f), Mesh::Box(Vector3(0.05f, 0.06f, 0.55f)), paint.wood);
     Part(scene, m, "Grip", Vector3(-0.03f, -0.11f, -0.05f), Mesh::Box(Vector3(0.04f, 0.1f, 0.05f)), paint.darkWood,
@@ -250,8 +250,8 @@ Built MakeCrossbow(Scene& scene, GameObject* slot, const WeaponSpec& spec, const
     return b;
 }
 
-Built MakeShotgun(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Paints& paint, GameObject* impact) {
-    Built b = Begin(scene, slot, spec);
+Built MakeShotgun(Scene& scene, GameObject* slot, const WeaponTuning& tuning, const Paints& paint, GameObject* impact) {
+    Built b = Begin(scene, slot, tuning);
     GameObject* m = b.model;
     Tube(scene, m, "BarrelLeft", Vector3(-0.045f, -0.02f, 0.33f), 0.016f, 0.6f, paint.black);
     Tube(scene, m, "BarrelRight", Vector3(-0.013f, -0.02f, 0.33f), 0.016f, 0.6f, paint.black);
@@ -267,8 +267,8 @@ Built MakeShotgun(Scene& scene, GameObject* slot, const WeaponSpec& spec, const 
     return b;
 }
 
-Built MakeRifle(Scene& scene, GameObject* slot, const WeaponSpec& spec, const Paints& paint, GameObject* impact) {
-    Built b = Begin(scene, slot, spec);
+Built MakeRifle(Scene& scene, GameObject* slot, const WeaponTuning& tuning, const Paints& paint, GameObject* impact) {
+    Built b = Begin(scene, slot, tuning);
     GameObject* m = b.model;
     Tube(scene, m, "Barrel", Vector3(-0.03f, -0.02f, 0.38f), 0.011f, 0.72f, paint.black);
     Part(scene, m, "Receiver", Vector3(-0.03f, -0.035f, -0.02f), Mesh::Box(Vector3(0.05f, 0.06f, 0.22f)), paint.black);
@@ -348,16 +348,16 @@ void MakeWeapons(Scene& scene, const std::vector<Ref<GameObject>>& slots, GameOb
     if (hands)
         for (SetIK* ik : hands->GetComponents<SetIK>())
             (ik->goal == AvatarIKGoal::LeftHand ? grip.left : grip.right) = ik;
-    const auto specs = LoadWeaponSpecs();
+    const auto categories = LoadWeaponTunings();
     const Paints paint;
     GameObject* impact = MakeImpact(scene, paint);
-    GameObject* dart = MakeProjectile(scene, "Dart", specs[1], 0.12f, paint.cane, paint.fletch);
-    GameObject* bolt = MakeProjectile(scene, "Bolt", specs[2], 0.3f, paint.wood, paint.fletch);
-    Grip(MakeKnife(scene, slots[0].Get(), specs[0], paint, impact), grip);
-    Grip(MakeBlowgun(scene, slots[1].Get(), specs[1], paint, dart), grip);
-    Grip(MakeCrossbow(scene, slots[2].Get(), specs[2], paint, bolt), grip);
-    Grip(MakeShotgun(scene, slots[3].Get(), specs[3], paint, impact), grip);
-    Grip(MakeRifle(scene, slots[4].Get(), specs[4], paint, impact), grip);
+    GameObject* dart = MakeProjectile(scene, "Dart", categories[1], 0.12f, paint.cane, paint.fletch);
+    GameObject* bolt = MakeProjectile(scene, "Bolt", categories[2], 0.3f, paint.wood, paint.fletch);
+    Grip(MakeKnife(scene, slots[0].Get(), categories[0], paint, impact), grip);
+    Grip(MakeBlowgun(scene, slots[1].Get(), categories[1], paint, dart), grip);
+    Grip(MakeCrossbow(scene, slots[2].Get(), categories[2], paint, bolt), grip);
+    Grip(MakeShotgun(scene, slots[3].Get(), categories[3], paint, impact), grip);
+    Grip(MakeRifle(scene, slots[4].Get(), categories[4], paint, impact), grip);
 }
 
 }  // namespace torvan

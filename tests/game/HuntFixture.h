@@ -40,7 +40,7 @@ protected:
         engine.Simulate(0.5);  // the player settles on the ground
     }
 
-    /// An animal with the design's own values, standing at `at` (world metres) turned `yaw`
+    /// An animal with the game's own values, standing at `at` (world metres) turned `yaw`
     /// degrees from +z.
     AnimalAI* Spawn(AnimalKind kind, const Vector3& at, float yaw = 0) {
         GameObject* a = MakeAnimal(*scene, kind, AnimalSettings{}, meat);

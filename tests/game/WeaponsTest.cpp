@@ -33,7 +33,7 @@
 #include "game/weapons/FPSWeaponsController.h"
 #include "game/weapons/Projectile.h"
 #include "game/weapons/Weapon.h"
-#include "game/weapons/WeaponSpec.h"
+#include "game/weapons/WeaponTuning.h"
 #include "game/weapons/weaponCotroller.h"
 
 using namespace torvan;
@@ -485,15 +485,15 @@ TEST_F(WeaponsTest, FpsWeaponsAttackWithTheActiveWeapon) {
 
 TEST_F(WeaponsTest, TheShippedTuningLoadsCleanAndGivesEveryWeaponItsOwnPart) {
     LogCapture log;
-    const auto specs = LoadWeaponSpecs();
+    const auto categories = LoadWeaponTunings();
     EXPECT_FALSE(log.Contains("weapons")) << (log.Lines().empty() ? "" : log.Lines().front());
-    for (std::size_t i = 0; i < specs.size(); ++i)
-        for (std::size_t k = i + 1; k < specs.size(); ++k)
-            EXPECT_FALSE(specs[i].damageAmount == specs[k].damageAmount && specs[i].fireRate == specs[k].fireRate &&
-                         specs[i].projectile == specs[k].projectile && specs[i].raycastDistance == specs[k].raycastDistance)
-                << specs[i].key << " and " << specs[k].key << " play alike";
+    for (std::size_t i = 0; i < categories.size(); ++i)
+        for (std::size_t k = i + 1; k < categories.size(); ++k)
+            EXPECT_FALSE(categories[i].damageAmount == categories[k].damageAmount && categories[i].fireRate == categories[k].fireRate &&
+                         categories[i].projectile == categories[k].projectile && categories[i].raycastDistance == categories[k].raycastDistance)
+                << categories[i].key << " and " << categories[k].key << " play alike";
     auto* w = GameObject::Create("Crossbow")->AddComponent<weaponCotroller>();
-    ApplySpec(specs[2], *w);
+    ApplySpec(categories[2], *w);
     EXPECT_TRUE(w->canSpawnBullet && w->isCrossBow) << "the crossbow draws";
     EXPECT_NE(w->fireAudioClip, nullptr);
 }
@@ -534,7 +534,7 @@ protected:
 
 TEST_F(TripWeaponsTest, EachSlotHoldsItsWeaponWithGripsForTheHands) {
     const char* keys[] = {"knife", "blowgun", "crossbow", "shotgun", "rifle"};
-    const auto specs = LoadWeaponSpecs();
+    const auto categories = LoadWeaponTunings();
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(keys[i]);
         Transform* slot = body->weapons[static_cast<std::size_t>(i)]->transform();
@@ -543,7 +543,7 @@ TEST_F(TripWeaponsTest, EachSlotHoldsItsWeaponWithGripsForTheHands) {
         EXPECT_EQ(weapon->name, keys[i]);
         auto* controller = weapon->GetComponent<weaponCotroller>();
         ASSERT_NE(controller, nullptr);
-        EXPECT_EQ(controller->fireRate, specs[static_cast<std::size_t>(i)].fireRate) << "tuned from the data";
+        EXPECT_EQ(controller->fireRate, categories[static_cast<std::size_t>(i)].fireRate) << "tuned from the data";
         EXPECT_NE(controller->fireSpot.Get(), nullptr);
         EXPECT_TRUE(controller->canSpawnBullet ? controller->bullet.Get() != nullptr
                                                : controller->bulletEffect.Get() != nullptr);

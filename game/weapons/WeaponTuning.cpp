@@ -1,4 +1,4 @@
-#include "game/weapons/WeaponSpec.h"
+#include "game/weapons/WeaponTuning.h"
 
 #include "engine/audio/SynthClips.h"
 #include "engine/core/Log.h"
@@ -12,8 +12,8 @@ constexpr const char* kFile = "config/weapons.json";
 
 // What the game plays with when the file is missing: the same weapons as the shipped file, so
 // a damaged install still hunts.
-std::array<WeaponSpec, 5> BuiltIn() {
-    std::array<WeaponSpec, 5> s;
+std::array<WeaponTuning, 5> BuiltIn() {
+    std::array<WeaponTuning, 5> s;
     s[0] = {.key = "knife", .damageAmount = 60, .fireRate = 2, .raycastDistance = 2.2f, .force = 60, .magazine = 1,
             .mags = 0, .melee = true, .recoilKick = -0.12f, .recoilPitch = -40, .recoilRecovery = 7,
             .fireSound = "Swish"};
@@ -33,7 +33,7 @@ std::array<WeaponSpec, 5> BuiltIn() {
     return s;
 }
 
-void Read(const nlohmann::json& j, WeaponSpec& w) {
+void Read(const nlohmann::json& j, WeaponTuning& w) {
     const std::string where = std::string(kFile) + " (" + w.key + ")";
     auto number = [&](const char* key, double lo, double hi, auto& field) {
         std::string problem;
@@ -82,19 +82,19 @@ void Read(const nlohmann::json& j, WeaponSpec& w) {
 
 }  // namespace
 
-std::array<WeaponSpec, 5> LoadWeaponSpecs() {
-    std::array<WeaponSpec, 5> specs = BuiltIn();
+std::array<WeaponTuning, 5> LoadWeaponTunings() {
+    std::array<WeaponTuning, 5> categories = BuiltIn();
     auto loaded = Resources::LoadJson("config/weapons");
     if (!loaded) {
         Log::Warning("config/weapons not read (" + loaded.error() + "); using built-in weapons");
-        return specs;
+        return categories;
     }
     const nlohmann::json& j = loaded.value();
     if (!j.is_object()) {
         Log::Warning(std::string(kFile) + " is not an object; using built-in weapons");
-        return specs;
+        return categories;
     }
-    for (WeaponSpec& w : specs) {
+    for (WeaponTuning& w : categories) {
         auto it = j.find(w.key);
         if (it == j.end()) continue;
         if (it->is_object())
@@ -102,29 +102,29 @@ std::array<WeaponSpec, 5> LoadWeaponSpecs() {
         else
             Log::Warning(std::string(kFile) + ": \"" + w.key + "\" is not an object; using its built-in values");
     }
-    return specs;
+    return categories;
 }
 
-void ApplySpec(const WeaponSpec& spec, weaponCotroller& weapon) {
-    weapon.damageAmount = spec.damageAmount;
-    weapon.fireRate = spec.fireRate;
-    weapon.raycastDistance = spec.raycastDistance;
-    weapon.force = spec.force;
-    weapon.magazine = spec.magazine;
-    weapon.mags = spec.mags;
-    weapon.pellets = spec.pellets;
-    weapon.spread = spec.spread;
-    weapon.reloadAnimationTime = spec.reloadAnimationTime;
-    weapon.isMelee = spec.melee;
-    weapon.canSpawnBullet = spec.projectile;
-    weapon.isCrossBow = spec.projectile && spec.bow;
-    weapon.recoilKick = spec.recoilKick;
-    weapon.recoilPitch = spec.recoilPitch;
-    weapon.recoilRecovery = spec.recoilRecovery;
-    weapon.firePitch = spec.firePitch;
-    weapon.fireAudioClip = spec.fireSound.empty() ? nullptr : SynthClips::Get(spec.fireSound);
-    weapon.reloadAudioClip = spec.reloadSound.empty() ? nullptr : SynthClips::Get(spec.reloadSound);
-    weapon.bowAudioClip = spec.bowSound.empty() ? nullptr : SynthClips::Get(spec.bowSound);
+void ApplySpec(const WeaponTuning& tuning, weaponCotroller& weapon) {
+    weapon.damageAmount = tuning.damageAmount;
+    weapon.fireRate = tuning.fireRate;
+    weapon.raycastDistance = tuning.raycastDistance;
+    weapon.force = tuning.force;
+    weapon.magazine = tuning.magazine;
+    weapon.mags = tuning.mags;
+    weapon.pellets = tuning.pellets;
+    weapon.spread = tuning.spread;
+    weapon.reloadAnimationTime = tuning.reloadAnimationTime;
+    weapon.isMelee = tuning.melee;
+    weapon.canSpawnBullet = tuning.projectile;
+    weapon.isCrossBow = tuning.projectile && tuning.bow;
+    weapon.recoilKick = tuning.recoilKick;
+    weapon.recoilPitch = tuning.recoilPitch;
+    weapon.recoilRecovery = tuning.recoilRecovery;
+    weapon.firePitch = tuning.firePitch;
+    weapon.fireAudioClip = tuning.fireSound.empty() ? nullptr : SynthClips::Get(tuning.fireSound);
+    weapon.reloadAudioClip = tuning.reloadSound.empty() ? nullptr : SynthClips::Get(tuning.reloadSound);
+    weapon.bowAudioClip = tuning.bowSound.empty() ? nullptr : SynthClips::Get(tuning.bowSound);
 }
 
 }  // namespace torvan

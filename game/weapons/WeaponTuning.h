@@ -7,7 +7,7 @@ namespace torvan {
 class weaponCotroller;
 
 /// One weapon's tuning, as assets/config/weapons.json gives it.
-struct WeaponSpec {
+struct WeaponTuning {
     std::string key;  ///< "knife", "blowgun", "crossbow", "shotgun", "rifle"
     float damageAmount = 0;
     float fireRate = 20;
@@ -35,9 +35,9 @@ struct WeaponSpec {
 
 /// The five weapons in weapon-index order. A missing file or weapon keeps playable built-in
 /// values; a bad field keeps its default, and each problem is logged once, naming the field.
-std::array<WeaponSpec, 5> LoadWeaponSpecs();
+std::array<WeaponTuning, 5> LoadWeaponTunings();
 
-/// Gives a weapon the spec's values and sounds (projectile values belong to its projectile).
-void ApplySpec(const WeaponSpec& spec, weaponCotroller& weapon);
+/// Gives a weapon the tuning's values and sounds (projectile values belong to its projectile).
+void ApplySpec(const WeaponTuning& tuning, weaponCotroller& weapon);
 
 }  // namespace torvan
