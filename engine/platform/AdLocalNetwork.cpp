@@ -68,6 +68,8 @@ AdSettings LoadAdSettings() {
 AdLocalNetwork::AdLocalNetwork(AdSettings settings, AdMode mode, uint64_t seed)
     : settings_(std::move(settings)), mode_(mode), random_(seed) {}
 
+bool AdLocalNetwork::Reachable() const { return mode_ != AdMode::Offline && reachability_.Reachable(now()); }
+
 void AdLocalNetwork::Decide(Pending& load) {
     const AdFormatSettings& f = settings_.of(load.ad->format());
     // Both draws are made in every mode, so forcing the fill keeps the latencies a seed gives.

@@ -5,6 +5,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/platform/AdNetwork.h"
+#include "engine/platform/Reachability.h"
 
 namespace torvan {
 
@@ -42,7 +43,8 @@ class AdLocalNetwork final : public AdNetwork {
 public:
     AdLocalNetwork(AdSettings settings, AdMode mode, uint64_t seed);
 
-    bool Reachable() const override { return mode_ != AdMode::Offline; }
+    /// What the OS says of the machine's network, unless the run is forced offline.
+    bool Reachable() const override;
     const AdSettings& settings() const { return settings_; }
     AdMode mode() const { return mode_; }
 
@@ -59,6 +61,7 @@ private:
     AdSettings settings_;
     AdMode mode_;
     RandomState random_;
+    Reachability reachability_;
 };
 
 }  // namespace torvan

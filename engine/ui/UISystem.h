@@ -71,6 +71,11 @@ public:
     /// The mouse is over `handler`'s object.
     bool IsHovering(const Component* handler) const;
 
+    /// A dialog that has the keyboard and pad to itself while it is up (DialogKeys) comes and
+    /// goes; the navigators of the screens beneath stand down while any is up.
+    void DialogHasKeys(bool up) { keyDialogs_ += up ? 1 : -1; }
+    bool dialogHasKeys() const { return keyDialogs_ > 0; }
+
     Button* selected() const { return selected_.Get(); }
     void SetSelected(Button* button) { selected_ = button; }
 
@@ -132,6 +137,7 @@ private:
     Ref<Button> selected_;
     bool touchControlsVisible_ = false;
     bool touchSeen_ = false;
+    int keyDialogs_ = 0;
 };
 
 }  // namespace torvan

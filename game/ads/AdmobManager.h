@@ -3,6 +3,7 @@
 // rest of the app run, keeps up to three rewarded ads and one rewarded interstitial loaded on
 // the engine's ad network, and turns a watched rewarded ad into the reward its caller named.
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "engine/platform/AdNetwork.h"
+#include "engine/platform/ReviewClient.h"
 
 namespace torvan {
 
@@ -59,6 +62,53 @@ public:
     /// What the grants of this run added up to, by reward key.
     int grants(const std::string& key) const;
 
+    // ---- Review prompt and store links (AdmobManagerReview.cpp) ----
+    /// The rating panel, the text it shows once a rating is picked, and its five lit stars.
+    Ref<GameObject> reviewPanel;
+    Ref<GameObject> reviewPaneltext;
+    std::array<Ref<GameObject>, 5> starImage;
+    /// Which publisher's developer page MoreGames opens; MoreGamesLink when neither.
+    bool isQuillon = false;
+    bool isVendrelle = false;
+    std::string MoreGamesLink;
+    /// Store addresses, from assets/config/ads.json: the app-details page (the package id goes
+    /// on its end), the package id, and each publisher's developer page.
+    std::string appDetailsAddress;
+    std::string packageName;
+    std::string quillonDeveloperPage;
+    std::string vendrelleDeveloperPage;
+
+    /// Calls of ShowTheReview since the prompt was last considered, in this run.
+    int reviewCounter = 0;
+    /// The last rating picked, 1 to 5.
+    int startcOUNT = 0;
+    /// The client of the review flow under way; a new one for each flow.
+    std::shared_ptr<ReviewClient> _reviewManager;
+    static constexpr const char* kReviewStarsKey = "ReviewStars";
+
+    /// Offers the rating panel every second call, while no rating above 3 is stored.
+    void ShowTheReview();
+    /// A star button: records the rating and closes the panel a second later, asking for the
+    /// store's review after a 4 or a 5.
+    void Stars(int star);
+    /// Opens the app's own store page.
+    void RateUs();
+    /// Opens a publisher's developer page.
+    void MoreGames();
+    /// The app's own store page.
+    std::string StoreAddress() const { return appDetailsAddress + packageName; }
+
+private:
+    Routine CancelRate();
+    Routine OkThanks();
+    Routine StartInAppReview();
+    // One rating routine at a time: a new pick stops the one waiting to close the panel.
+    Coroutine rateRoutine_;
+    Coroutine reviewRoutine_;
+
+public:
+    // ---- end of the review block ----
+
 private:
     bool Ready(const AdPtr& ad) const;
     void OnRewardEarned(const AdReward& reward);
@@ -78,5 +128,15 @@ private:
 /// Makes the manager's object with its no-ads panel, set from assets/config/ads.json, in
 /// `scene`; a second one (a scene loaded again) gives way to the first as it wakes.
 AdmobManager* BuildAdmobManager(Scene& scene);
+
+/// On the manager's object: offers the rating prompt each time the player comes back to the
+/// menu from a trip, so every second return shows it.
+class ReviewOnMenuReturn : public Component {
+public:
+    void Update() override;
+
+private:
+    bool inTrip_ = false;
+};
 
 }  // namespace torvan

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/DialogKeys.h"
 #include "game/ads/AdmobManager.h"
 #include "game/menu/MenuAds.h"
 #include "game/scenes/TripHudParts.h"
@@ -35,6 +36,88 @@ void ReadUnits(AdmobManager& m) {
     }
 }
 
+// The rating prompt's store links and addresses; the ones the file leaves out stay empty, and
+// an empty address is refused when opened, with a warning.
+void ReadStoreLinks(AdmobManager& m) {
+    auto loaded = Resources::LoadJson("config/ads");
+    if (!loaded || !loaded.value().is_object()) return;
+    const nlohmann::json& j = loaded.value();
+    auto text = [](const nlohmann::json& o, const char* key, std::string& out) {
+        if (auto it = o.find(key); it != o.end()) {
+            if (it->is_string()) out = it->get<std::string>();
+            else Log::Warning(std::string("config/ads.json: \"") + key + "\" is not a text; ignored");
+        }
+    };
+    auto flag = [](const nlohmann::json& o, const char* key, bool& out) {
+        if (auto it = o.find(key); it != o.end()) {
+            if (it->is_boolean()) out = it->get<bool>();
+            else Log::Warning(std::string("config/ads.json: \"") + key + "\" is not true or false; using false");
+        }
+    };
+    if (auto manager = j.find("manager"); manager != j.end() && manager->is_object()) {
+        flag(*manager, "isQuillon", m.isQuillon);
+        flag(*manager, "isVendrelle", m.isVendrelle);
+        text(*manager, "MoreGamesLink", m.MoreGamesLink);
+    }
+    if (auto store = j.find("store"); store != j.end() && store->is_object()) {
+        text(*store, "appDetailsAddress", m.appDetailsAddress);
+        text(*store, "packageName", m.packageName);
+        text(*store, "quillonDeveloperPage", m.quillonDeveloperPage);
+        text(*store, "vendrelleDeveloperPage", m.vendrelleDeveloperPage);
+    }
+}
+
+// The rating panel on the manager's canvas: a question, five star buttons (each an unlit star
+// under the lit one the manager shows), the thank-you text, and "Later" for a player who would
+// rather not say. It takes the keyboard and pad while it is up.
+GameObject* BuildReviewPanel(Scene& scene, GameObject* root, AdmobManager& m) {
+    using namespace hud;
+    GameObject* panel = Stretched(scene, "reviewPanel", root);
+    Paint(panel, kDim);
+    GameObject* card = Placed(scene, "ReviewCard", panel, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(960, 560));
+    PanelLook(scene, card, kNoticePanel);
+    Label(Placed(scene, "ReviewTitle", card, Vector2(0.5f, 1), Vector2(0, -30), Vector2(880, 80)),
+          "Enjoying the road?", 48, TextAnchor::MiddleCenter, Color::white(), true);
+    Label(Placed(scene, "ReviewQuestion", card, Vector2(0.5f, 1), Vector2(0, -110), Vector2(880, 56)),
+          "Tap a star to rate Torvan Road.", 34, TextAnchor::MiddleCenter, Color(1, 1, 1, 0.85f));
+    auto* keys = panel->AddComponent<DialogKeys>();
+    Ref<AdmobManager> manager(&m);
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "ReviewStar" + std::to_string(i + 1);
+        const float x = (static_cast<float>(i) - 2) * 150;
+        GameObject* slot = Placed(scene, name.c_str(), card, Vector2(0.5f, 1), Vector2(x, -185), Vector2(130, 130));
+        Paint(slot, kCard, "rounded");
+        auto* button = slot->AddComponent<Button>();
+        button->normalColor = Color(0.8f, 0.8f, 0.8f, 1);
+        GameObject* unlit = Stretched(scene, (name + "Unlit").c_str(), slot, 12);
+        Paint(unlit, Color(1, 1, 1, 0.3f), "xp", false);
+        GameObject* lit = Stretched(scene, (name + "Lit").c_str(), slot, 12);
+        Paint(lit, Color(0.98f, 0.76f, 0.18f, 1), "xp", false);
+        lit->SetActive(false);
+        m.starImage[static_cast<std::size_t>(i)] = lit;
+        const int star = i + 1;
+        button->onClick.AddListener([manager, star] {
+            if (AdmobManager* a = manager.Get()) a->Stars(star);
+        });
+        keys->row.emplace_back(button);
+    }
+    GameObject* thanks = Placed(scene, "reviewPaneltext", card, Vector2(0.5f, 1), Vector2(0, -330), Vector2(880, 60));
+    Label(thanks, "Thank you for your rating!", 36, TextAnchor::MiddleCenter, kAccent, true);
+    thanks->SetActive(false);
+    m.reviewPaneltext = thanks;
+    Button* later = MakeButton(scene, "ReviewLater", card, Vector2(0.5f, 0), Vector2(0, 30), Vector2(300, 90), "Later",
+                               "", kControl);
+    Ref<GameObject> panelRef(panel);
+    later->onClick.AddListener([panelRef] {
+        if (GameObject* p = panelRef.Get()) p->SetActive(false);
+    });
+    keys->row.emplace_back(later);
+    keys->cancel = later;
+    keys->initialFocus = static_cast<int>(keys->row.size()) - 1;
+    panel->SetActive(false);
+    return panel;
+}
+
 GameObject* BuildNoAdsPanel(Scene& scene, GameObject* root) {
     using namespace hud;
     // The manager's own object is the panel's canvas: it has to be a root to outlive the scene.
@@ -63,6 +146,9 @@ AdmobManager* BuildAdmobManager(Scene& scene) {
     auto* manager = root->AddComponent<AdmobManager>();
     ReadUnits(*manager);
     manager->noAdsAvailable = BuildNoAdsPanel(scene, root);
+    ReadStoreLinks(*manager);
+    manager->reviewPanel = BuildReviewPanel(scene, root, *manager);
+    root->AddComponent<ReviewOnMenuReturn>();
     return manager;
 }
 

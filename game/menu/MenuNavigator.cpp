@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 
 namespace torvan {
 namespace {
@@ -85,6 +86,8 @@ bool MenuNavigator::Back() {
 }
 
 void MenuNavigator::Update() {
+    // A dialog over the menu has the keys; the screens beneath wait for it.
+    if (UISystem::Get().dialogHasKeys()) return;
     const int x = Step(Input::GetAxisRaw("Horizontal"));
     const int y = Step(Input::GetAxisRaw("Vertical"));
     const float now = Time::unscaledTime();
