@@ -1,6 +1,8 @@
 #include "engine/ui/DialogKeys.h"
 
+#include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 
 namespace torvan {
@@ -15,7 +17,14 @@ void DialogKeys::Focus(int index) {
     if (index < 0) index = 0;
     if (index >= static_cast<int>(row.size())) index = static_cast<int>(row.size()) - 1;
     focus_ = index;
-    if (Button* b = focused()) b->Select();
+    Button* b = focused();
+    if (!b) return;
+    b->Select();
+    if (GameObject* r = ring.Get()) {
+        r->transform()->SetParent(b->transform(), false);
+        if (auto* rt = r->GetComponent<RectTransform>()) rt->Stretch(-8);
+        r->SetActive(true);
+    }
 }
 
 void DialogKeys::OnEnable() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
 
@@ -20,6 +21,8 @@ public:
     Ref<Button> cancel;
     /// The button in focus when the dialog comes up.
     int initialFocus = 0;
+    /// An outline laid over the focused button (made a child of it); may be null.
+    Ref<GameObject> ring;
 
     Button* focused() const;
     int focusIndex() const { return focus_; }

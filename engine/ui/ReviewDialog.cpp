@@ -15,7 +15,7 @@ namespace torvan {
 
 namespace {
 
-constexpr Color kCard{0.08f, 0.08f, 0.1f, 0.96f};
+constexpr Color kCard{0.08f, 0.08f, 0.1f, 1};
 constexpr Color kGold{0.98f, 0.76f, 0.18f, 1};
 constexpr Color kUnlit{1, 1, 1, 0.22f};
 constexpr Color kAccent{0.95f, 0.65f, 0.15f, 1};
@@ -103,6 +103,9 @@ void ReviewDialog::Build() {
     keys_ = screen->AddComponent<DialogKeys>();
     keys_->row = {store_, notNow_};
     keys_->cancel = notNow_;
+    GameObject* ring = Child(e, card, "ReviewFocus");
+    ui::AddImage(ring, kAccent, "frame", false)->outlineWidth = 4;
+    keys_->ring = ring;
     screen->SetActive(false);
 }
 

@@ -75,7 +75,8 @@ GameObject* BuildReviewPanel(Scene& scene, GameObject* root, AdmobManager& m) {
     GameObject* panel = Stretched(scene, "reviewPanel", root);
     Paint(panel, kDim);
     GameObject* card = Placed(scene, "ReviewCard", panel, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(960, 560));
-    PanelLook(scene, card, kNoticePanel);
+    // Opaque: it comes up over whatever menu panel is open, which must not show through.
+    PanelLook(scene, card, Color(kNoticePanel.r, kNoticePanel.g, kNoticePanel.b, 1));
     Label(Placed(scene, "ReviewTitle", card, Vector2(0.5f, 1), Vector2(0, -30), Vector2(880, 80)),
           "Enjoying the road?", 48, TextAnchor::MiddleCenter, Color::white(), true);
     Label(Placed(scene, "ReviewQuestion", card, Vector2(0.5f, 1), Vector2(0, -110), Vector2(880, 56)),
@@ -114,6 +115,9 @@ GameObject* BuildReviewPanel(Scene& scene, GameObject* root, AdmobManager& m) {
     keys->row.emplace_back(later);
     keys->cancel = later;
     keys->initialFocus = static_cast<int>(keys->row.size()) - 1;
+    GameObject* ring = UiObject(scene, "ReviewFocus", card);
+    Paint(ring, kAccent, "frame", false)->outlineWidth = 4;
+    keys->ring = ring;
     panel->SetActive(false);
     return panel;
 }
