@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/platform/AdScriptedNetwork.h"
@@ -135,6 +136,15 @@ TEST(ReviewClientTest, TheDialogAnswersTheKeyboardAndPad) {
         }
         EXPECT_EQ(launch->done, c.closed);
         EXPECT_EQ(ReviewDialog::Ensure().showing(), !c.closed);
+        if (!c.closed) {
+            // The ring shows the player where the keys act.
+            ReviewDialog& dialog = ReviewDialog::Ensure();
+            EXPECT_EQ(dialog.focused(), dialog.notNowButton());
+            GameObject* ring = GameObject::Find("ReviewFocus");
+            ASSERT_NE(ring, nullptr);
+            EXPECT_TRUE(ring->activeInHierarchy());
+            EXPECT_EQ(ring->transform()->parent(), dialog.notNowButton()->transform());
+        }
         EXPECT_EQ(run.opened.size(), c.store ? 1u : 0u);
     }
 }
