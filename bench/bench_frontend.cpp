@@ -30,8 +30,7 @@ void BM_StartToMenuFirstFrame(benchmark::State& state) {
             break;
         }
         next->GetComponent<Button>()->Click();
-        engine.Frame();  // the switch
-        engine.Frame();  // the menu's first frame
+        engine.Simulate(1.04);  // the screen's second on the way, the switch and the menu's first frame
         if (engine.activeScene().buildIndex() != 1) {
             state.SkipWithError("the menu did not open");
             break;

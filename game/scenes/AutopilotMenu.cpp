@@ -21,6 +21,8 @@ struct MenuAutopilotRecord final : EngineSystem {
     explicit MenuAutopilotRecord(Engine&) {}
     bool ran = false;
     bool claimed = false;
+    std::optional<int> npa;     // the ads choice it made on the privacy screen
+    std::optional<int> rating;  // the stars it gave the launch rating panel
     std::optional<int> prize;
     std::optional<int> cashAfterMenu;
 };
@@ -56,7 +58,9 @@ nlohmann::json MenuAutopilotReport() {
     if (!engine) return nullptr;
     const MenuAutopilotRecord& r = Record();
     if (!r.ran) return nullptr;
-    return {{"daily_reward_claimed", r.claimed},
+    return {{"consent_npa", r.npa ? nlohmann::json(*r.npa) : nlohmann::json()},
+            {"launch_rating", r.rating ? nlohmann::json(*r.rating) : nlohmann::json()},
+            {"daily_reward_claimed", r.claimed},
             {"spin_prize", r.prize ? nlohmann::json(*r.prize) : nlohmann::json()},
             {"cash_after_menu", r.cashAfterMenu ? nlohmann::json(*r.cashAfterMenu) : nlohmann::json()}};
 }
@@ -67,9 +71,32 @@ void MenuAutopilot::Update() {
     const float now = Time::unscaledTime();
     if (now < nextAt_) return;
     nextAt_ = now + kBeat;
-    // The privacy screen of the start-up scene, once the slideshow has handed over to it.
-    if (TapNamed("ConsentContinue")) return;
+    if (PassStartUpScreens()) return;
     if (MainMenu::instance.Get()) RunMenu();
+}
+
+// The start-up scene's screens once the slideshow has handed over: on the privacy screen it
+// picks non-personalised ads and goes on; the launch rating panel of later launches gets five
+// stars, which stores the rating and keeps the panel out of the launches after.
+bool MenuAutopilot::PassStartUpScreens() {
+    MenuAutopilotRecord& record = Record();
+    if (Shown("AdPanel")) {
+        if (!choseAds_) {
+            choseAds_ = TapNamed("UnpersonalisedChoice");
+        } else if (TapNamed("ConsentContinue")) {
+            record.ran = true;
+            record.npa = 1;
+        }
+        return true;
+    }
+    if (Shown("RateUsPanel")) {
+        if (TapNamed("RateUsStar5")) {
+            record.ran = true;
+            record.rating = 5;
+        }
+        return true;
+    }
+    return false;
 }
 
 void MenuAutopilot::RunMenu() {

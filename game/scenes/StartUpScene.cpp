@@ -7,8 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Canvas.h"
-#include "game/frontend/ConsentPlaceholder.h"
+#include "game/frontend/AdsPersonlize.h"
 #include "game/frontend/FirstTimeLoading.h"
+#include "game/menu/MenuNavigator.h"
 #include "game/scenes/TripHudParts.h"
 
 namespace torvan {
@@ -162,23 +163,176 @@ GameObject* UpgradeSlide(Scene& scene, GameObject* parent) {
     return s;
 }
 
+struct ConsentConfig {
+    std::string gameTitle = "TorvanRoad";
+    bool isThisQuillon = true;
+    std::string quillonPrivacyPolicyAddress = "https://quillon.example.com/privacy";
+    std::string otherPrivacyPolicyAddress = "https://torvanroad.example.com/privacy";
+};
+
+ConsentConfig LoadConsentConfig() {
+    ConsentConfig c;
+    auto loaded = Resources::LoadJson("config/consent");
+    if (!loaded) {
+        Log::Warning("config/consent not read (" + loaded.error() + "); using built-in values");
+        return c;
+    }
+    const nlohmann::json& j = loaded.value();
+    if (!j.is_object()) return c;
+    auto text = [&](const char* key, std::string& out) {
+        if (auto it = j.find(key); it != j.end()) {
+            if (it->is_string() && !it->get<std::string>().empty())
+                out = it->get<std::string>();
+            else
+                Log::Warning(std::string("config/consent.json: \"") + key + "\" is not a text; using the default");
+        }
+    };
+    text("gameTitle", c.gameTitle);
+    text("quillonPrivacyPolicyAddress", c.quillonPrivacyPolicyAddress);
+    text("otherPrivacyPolicyAddress", c.otherPrivacyPolicyAddress);
+    if (auto it = j.find("IsThisQuillon"); it != j.end()) {
+        if (it->is_boolean())
+            c.isThisQuillon = it->get<bool>();
+        else
+            Log::Warning("config/consent.json: \"IsThisQuillon\" is not true or false; using the default");
+    }
+    return c;
+}
+
+constexpr Color kChoiceCard{1, 1, 1, 0.08f};
+constexpr Color kStarOff{0.45f, 0.45f, 0.5f, 1};
+constexpr Color kLink{0.55f, 0.8f, 1, 1};
+
+// One of the two answers: a card with its selection mark (a ring, filled while chosen), its name
+// and a line saying what it means.
+Button* ConsentChoice(Scene& scene, GameObject* panel, const char* name, float x, const char* title,
+                      const char* detail, GameObject*& mark) {
+    GameObject* card = Placed(scene, name, panel, Vector2(0.5f, 1), Vector2(x, -330), Vector2(560, 190));
+    Paint(card, kChoiceCard, "rounded");
+    auto* button = card->AddComponent<Button>();
+    GameObject* ring = Placed(scene, (std::string(name) + "Ring").c_str(), card, Vector2(0, 0.5f), Vector2(40, 0),
+                              Vector2(64, 64));
+    Paint(ring, Color::white(), "ring", false)->outlineWidth = 6;
+    mark = Stretched(scene, (std::string(name) + "Mark").c_str(), ring, 14);
+    Paint(mark, hud::kAccent, "circle", false);
+    Label(Placed(scene, (std::string(name) + "Title").c_str(), card, Vector2(0, 1), Vector2(130, -30), Vector2(410, 60)),
+          title, 38, TextAnchor::MiddleLeft, Color::white(), true);
+    Label(Placed(scene, (std::string(name) + "Detail").c_str(), card, Vector2(0, 1), Vector2(130, -95), Vector2(410, 80)),
+          detail, 28, TextAnchor::UpperLeft, Color(0.85f, 0.85f, 0.88f, 1));
+    return button;
+}
+
+// The privacy and consent screen: the two answers with their marks and what each means, the
+// continue button and the privacy-policy link; on later launches the rating panel; and the
+// loading line shown on the way to the menu.
 GameObject* MakeConsentScreen(Scene& scene, GameObject* canvas) {
+    const ConsentConfig config = LoadConsentConfig();
     GameObject* screen = Stretched(scene, "PrivacyPolicyCanvas", canvas);
     Paint(screen, Color(0.05f, 0.06f, 0.08f, 0.96f));
-    screen->AddComponent<ConsentPlaceholder>();
-    GameObject* panel = Placed(scene, "PrivacyPanel", screen, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(1100, 620));
+
+    GameObject* root = Stretched(scene, "AdsPersonlize", screen);
+    auto* consent = root->AddComponent<AdsPersonlize>();
+    const Ref<AdsPersonlize> ref(consent);
+    consent->gameTitle = config.gameTitle;
+    consent->IsThisQuillon = config.isThisQuillon;
+    consent->quillonPrivacyPolicyAddress = config.quillonPrivacyPolicyAddress;
+    consent->otherPrivacyPolicyAddress = config.otherPrivacyPolicyAddress;
+    auto* nav = root->AddComponent<MenuNavigator>();
+
+    GameObject* panel = Placed(scene, "AdPanel", root, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(1300, 900));
     Paint(panel, hud::kNoticePanel, "rounded");
-    Label(Placed(scene, "PrivacyTitle", panel, Vector2(0.5f, 1), Vector2(0, -40), Vector2(1000, 90)),
-          "Your privacy", 60, TextAnchor::MiddleCenter, hud::kAccent, true);
-    Label(Placed(scene, "PrivacyText", panel, Vector2(0.5f, 1), Vector2(0, -160), Vector2(960, 260)),
-          "Torvan Road keeps your progress on this device only. Choices about personalised ads "
-          "will be asked here once ads come to the game.",
-          36, TextAnchor::UpperCenter, Color::white());
-    hud::MakeButton(scene, "ConsentContinue", panel, Vector2(0.5f, 0), Vector2(0, 60), Vector2(440, 110), "Continue", "",
-                    Color(0.35f, 0.75f, 0.4f, 1))
-        ->onClick.AddListener([] {
-            if (auto* consent = FindObjectOfType<ConsentPlaceholder>()) consent->Continue();
+    Label(Placed(scene, "PrivacyTitle", panel, Vector2(0.5f, 1), Vector2(0, -40), Vector2(1200, 80)), "Your privacy", 60,
+          TextAnchor::MiddleCenter, hud::kAccent, true);
+    Label(Placed(scene, "PrivacyText", panel, Vector2(0.5f, 1), Vector2(0, -140), Vector2(1160, 170)),
+          "Torvan Road is free to play because it shows ads. Choose whether the ads you see may be "
+          "personalised using data about your device and how you play.",
+          34, TextAnchor::UpperCenter, Color::white());
+    GameObject* personalisedMark = nullptr;
+    GameObject* unpersonalisedMark = nullptr;
+    ConsentChoice(scene, panel, "PersonalisedChoice", -300, "Personalised ads", "Ads picked for your interests",
+                  personalisedMark)
+        ->onClick.AddListener([ref] {
+            if (AdsPersonlize* c = ref.Get()) c->PersonalisedadsSet();
         });
+    ConsentChoice(scene, panel, "UnpersonalisedChoice", 300, "Non-personalised ads", "Ads not based on your activity",
+                  unpersonalisedMark)
+        ->onClick.AddListener([ref] {
+            if (AdsPersonlize* c = ref.Get()) c->UnPersonalisedadsSet();
+        });
+    consent->Personlisedbar = personalisedMark;
+    consent->Unpersonlisedbar = unpersonalisedMark;
+    GameObject* accept = Placed(scene, "AcceptText", panel, Vector2(0.5f, 1), Vector2(0, -545), Vector2(1160, 100));
+    Label(accept, "You agree that our ad partners may use data about your device and how you play to show you "
+                  "ads that suit you.",
+          30, TextAnchor::UpperCenter, Color(0.85f, 0.95f, 0.85f, 1));
+    GameObject* decline = Placed(scene, "DeclineText", panel, Vector2(0.5f, 1), Vector2(0, -545), Vector2(1160, 100));
+    Label(decline, "You will see ads that are not based on your activity. They may be less relevant to you.", 30,
+          TextAnchor::UpperCenter, Color(1, 0.85f, 0.85f, 1));
+    consent->AcceptText = accept;
+    consent->DeclineText = decline;
+
+    // Non-personalised is what the screen starts with and what continuing at once stores.
+    Button* next = hud::MakeButton(scene, "ConsentContinue", panel, Vector2(0.5f, 0), Vector2(0, 120),
+                                   Vector2(480, 110), "Continue", "", Color(1, 0, 0, 1));
+    next->onClick.AddListener([ref] {
+        if (AdsPersonlize* c = ref.Get()) c->Continue();
+    });
+    consent->continueBg = next->gameObject();
+    personalisedMark->SetActive(false);
+    accept->SetActive(false);
+
+    GameObject* link = Placed(scene, "PrivacyPolicyLink", panel, Vector2(0.5f, 0), Vector2(0, 35), Vector2(420, 60));
+    Paint(link, Color(0, 0, 0, 0), "", true);
+    link->AddComponent<Button>()->onClick.AddListener([ref] {
+        if (AdsPersonlize* c = ref.Get()) c->OnClickPrivacyPolicy();
+    });
+    Label(Stretched(scene, "PrivacyPolicyLinkLabel", link), "Privacy policy", 32, TextAnchor::MiddleCenter, kLink);
+    Paint(Placed(scene, "PrivacyPolicyLinkLine", link, Vector2(0.5f, 0), Vector2(0, 6), Vector2(210, 3)), kLink, "",
+          false);
+    panel->SetActive(false);
+    consent->AdPanel = panel;
+
+    GameObject* rate = Placed(scene, "RateUsPanel", root, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(1100, 560));
+    Paint(rate, hud::kNoticePanel, "rounded");
+    Label(Placed(scene, "RateUsTitle", rate, Vector2(0.5f, 1), Vector2(0, -40), Vector2(1000, 80)),
+          "Enjoying Torvan Road?", 56, TextAnchor::MiddleCenter, hud::kAccent, true);
+    Label(Placed(scene, "RateUsText", rate, Vector2(0.5f, 1), Vector2(0, -130), Vector2(1000, 60)),
+          "Tap a star to rate the game", 34, TextAnchor::MiddleCenter, Color::white());
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "RateUsStar" + std::to_string(i + 1);
+        GameObject* star =
+            Placed(scene, name.c_str(), rate, Vector2(0.5f, 1), Vector2((i - 2) * 170.0f, -215), Vector2(150, 150));
+        Paint(star, kStarOff, "xp");
+        auto* b = star->AddComponent<Button>();
+        // A rating locks the stars: the ones given keep their full yellow while the thanks show.
+        b->disabledColor = Color::white();
+        b->onClick.AddListener([ref, i] {
+            if (AdsPersonlize* c = ref.Get()) c->RateUsPanel(i + 1);
+        });
+        consent->rateUsSTarBtnz.emplace_back(b);
+    }
+    GameObject* thanks = Placed(scene, "ThankxForFeedBackText", rate, Vector2(0.5f, 0), Vector2(0, 50), Vector2(1000, 70));
+    Label(thanks, "Thank you for your feedback!", 40, TextAnchor::MiddleCenter, hud::kAccent, true);
+    thanks->SetActive(false);
+    consent->thankxForFeedBackText = thanks;
+    rate->SetActive(false);
+    consent->rateUsPanel = rate;
+
+    nav->screens.push_back({panel, nullptr});
+    nav->screens.push_back({rate, nullptr});
+    GameObject* ring = Placed(scene, "ConsentFocusRing", root, Vector2(0, 0), Vector2(0, 0), Vector2(10, 10));
+    Paint(ring, Color(1, 1, 1, 0.95f), "frame", false)->outlineWidth = 6;
+    ring->SetActive(false);
+    nav->focusRing = ring;
+
+    // Outside the component's object, which Continue hides before this shows.
+    GameObject* loading = Placed(scene, "ConsentLoadingBar", screen, Vector2(0.5f, 0), Vector2(0, 80), Vector2(700, 90));
+    Paint(loading, Color(0, 0, 0, 0.6f), "rounded", false);
+    Label(Stretched(scene, "ConsentLoadingText", loading), "Loading...", 40, TextAnchor::MiddleCenter, Color::white(),
+          true);
+    loading->SetActive(false);
+    consent->loadingBar = loading;
+
     screen->SetActive(false);
     return screen;
 }

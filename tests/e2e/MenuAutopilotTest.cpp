@@ -39,8 +39,8 @@ nlohmann::json RunGame(const std::string& args) {
     return summary;
 }
 
-// A fresh install played by the bot from the first screen: the loader, the privacy screen, the
-// menu's daily reward and free spin, then the trip. The next day's start is the next reward day.
+// A fresh install played by the bot from the first screen: the loader, the privacy screen (it
+// picks non-personalised ads), the menu's daily reward and free spin, then the trip. The next day's start is the next reward day.
 TEST(MenuAutopilotTest, AFreshProfileGoesFromStartUpThroughTheMenuIntoTheTripAndTheNextDayMovesOn) {
     char tmpl[] = "/tmp/torvan-menu-bot-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
@@ -49,6 +49,8 @@ TEST(MenuAutopilotTest, AFreshProfileGoesFromStartUpThroughTheMenuIntoTheTripAnd
     EXPECT_EQ(first.value("scene", ""), "StartUp");
     ASSERT_TRUE(first.contains("game") && first["game"].contains("menu")) << first.dump();
     const nlohmann::json& menu = first["game"]["menu"];
+    EXPECT_EQ(menu["consent_npa"], 1) << "the bot chooses non-personalised ads";
+    EXPECT_TRUE(menu["launch_rating"].is_null()) << "the consent launch has no rating step";
     EXPECT_TRUE(menu["daily_reward_claimed"].get<bool>());
     ASSERT_TRUE(menu["spin_prize"].is_number()) << "a first opening at 14:00 has a free spin";
     const int prize = menu["spin_prize"].get<int>();
@@ -57,6 +59,9 @@ TEST(MenuAutopilotTest, AFreshProfileGoesFromStartUpThroughTheMenuIntoTheTripAnd
     EXPECT_EQ(menu["cash_after_menu"].get<int>(), 500 + 100 + prize);
     EXPECT_TRUE(first["game"].contains("autopilot")) << "the trip's bot drove on: " << first.dump();
 
+    EXPECT_EQ(Stored(dir, "npa"), std::make_pair(std::string("int"), std::string("1")));
+    EXPECT_EQ(Stored(dir, "PolicyCheck"), std::make_pair(std::string("int"), std::string("1")));
+    EXPECT_FALSE(Stored(dir, "RateUsCounter"));
     EXPECT_EQ(Stored(dir, "Start"), std::make_pair(std::string("int"), std::string("1")));
     const auto volume = Stored(dir, "Volume");
     ASSERT_TRUE(volume);
@@ -72,6 +77,9 @@ TEST(MenuAutopilotTest, AFreshProfileGoesFromStartUpThroughTheMenuIntoTheTripAnd
     const nlohmann::json second = RunGame("--headless --autopilot --seconds 60 --clock 2026-12-25T14:00:00 --data-dir " + dir);
     ASSERT_TRUE(second.contains("game") && second["game"].contains("menu")) << second.dump();
     EXPECT_TRUE(second["game"]["menu"]["daily_reward_claimed"].get<bool>());
+    EXPECT_TRUE(second["game"]["menu"]["consent_npa"].is_null()) << "asked once only";
+    EXPECT_TRUE(second["game"]["menu"]["launch_rating"].is_null()) << "the second launch goes straight on";
+    EXPECT_EQ(Stored(dir, "RateUsCounter"), std::make_pair(std::string("int"), std::string("1")));
     EXPECT_EQ(Stored(dir, "Day"), std::make_pair(std::string("int"), std::string("1")));
     EXPECT_EQ(Stored(dir, "RewardDay"), std::make_pair(std::string("string"), std::string("Friday")));
     std::filesystem::remove_all(dir);

@@ -92,13 +92,13 @@ TEST_F(StartUpSceneTest, FiveSlidesOverTenSecondsThenTheConsentScreen) {
     }
 }
 
-// The consent screen's Continue opens the menu, replacing the start-up scene.
+// The consent screen's Continue opens the menu a second later, replacing the start-up scene.
 TEST_F(StartUpSceneTest, ContinueOnTheConsentScreenOpensTheMenu) {
     RunTo(12.2);
     GameObject* next = GameObject::Find("ConsentContinue");
     ASSERT_NE(next, nullptr);
     next->GetComponent<Button>()->Click();
-    engine.Frame();
+    engine.Simulate(1.05);
     EXPECT_EQ(engine.activeScene().buildIndex(), 1);
     EXPECT_EQ(engine.activeScene().name(), kMenuScene);
     EXPECT_EQ(FindObjectOfType<FirstTimeLoading>(), nullptr);

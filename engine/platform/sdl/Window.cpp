@@ -15,6 +15,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/ui/imgui/ImGuiFonts.h"
@@ -201,6 +202,16 @@ void Window::PumpEvents() {
         }
         if (imguiStarted_) ImGui_ImplSDL2_ProcessEvent(&e);
         events_.Dispatch(e);
+    }
+    if (const ScreenSettings& screen = engine_.System<ScreenSettings>(); screen.sleepTimeoutSet) {
+        const int wanted = static_cast<int>(screen.sleepTimeout);
+        if (wanted != appliedSleepTimeout_) {
+            appliedSleepTimeout_ = wanted;
+            if (screen.sleepTimeout == SleepTimeout::NeverSleep)
+                SDL_DisableScreenSaver();
+            else
+                SDL_EnableScreenSaver();
+        }
     }
     const float scale = canvasScale();
     if (imguiStarted_ && scale > 0 && std::fabs(scale - fontScale_) > kFontRebakeRatio * fontScale_) {

@@ -174,6 +174,7 @@ private:
     int width_ = 0, height_ = 0;
     int drawableWidth_ = 0, drawableHeight_ = 0;
     float fontScale_ = 0;  // the canvas scale the font atlas was baked for
+    int appliedSleepTimeout_ = -1;  // the SleepTimeout last handed to SDL; -1 none yet
     Window* previous_ = nullptr;
 };
 
