@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/AdOverlay.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 #include "game/menu/MainMenu.h"
@@ -21,6 +22,7 @@ struct MenuAutopilotRecord final : EngineSystem {
     explicit MenuAutopilotRecord(Engine&) {}
     bool ran = false;
     bool claimed = false;
+    std::optional<bool> doubled;
     std::optional<int> npa;     // the ads choice it made on the privacy screen
     std::optional<int> rating;  // the stars it gave the launch rating panel
     std::optional<int> prize;
@@ -61,6 +63,7 @@ nlohmann::json MenuAutopilotReport() {
     return {{"consent_npa", r.npa ? nlohmann::json(*r.npa) : nlohmann::json()},
             {"launch_rating", r.rating ? nlohmann::json(*r.rating) : nlohmann::json()},
             {"daily_reward_claimed", r.claimed},
+            {"daily_reward_doubled", r.doubled ? nlohmann::json(*r.doubled) : nlohmann::json()},
             {"spin_prize", r.prize ? nlohmann::json(*r.prize) : nlohmann::json()},
             {"cash_after_menu", r.cashAfterMenu ? nlohmann::json(*r.cashAfterMenu) : nlohmann::json()}};
 }
@@ -116,11 +119,45 @@ void MenuAutopilot::RunMenu() {
             }
             break;
         case Step::RewardDone:
+            // The claimed coins are doubled by watching an ad to its end, once.
+            if (!triedDouble_ && Shown("DoubleReward")) {
+                triedDouble_ = true;
+                GameData* profile = GameData::Instance();
+                if (profile && TapNamed("DoubleReward")) {
+                    cashBeforeAd_ = profile->Cash();
+                    tries_ = 0;
+                    step_ = Step::Doubling;
+                    break;
+                }
+            }
             // The congratulations first, then the panel itself if it is still up.
             if (TapNamed("CongratsOk")) break;
             if (TapNamed("DailyRewardClose")) break;
             step_ = Step::Wheel;
             break;
+        case Step::Doubling: {
+            // The ad plays with its countdown; its close button says "Close" once the reward is
+            // earned, and the bot closes it then. With no ad to be had the menu shows its notice
+            // instead, and after a few beats the bot goes on without the doubling.
+            AdOverlay& overlay = AdOverlay::Ensure();
+            if (overlay.fullScreenShowing()) {
+                tries_ = 0;
+                if (overlay.closeText() == AdOverlay::CloseText(true, true) && overlay.closeButton())
+                    autopilot::TapButton(overlay.closeButton()->gameObject());
+                break;
+            }
+            GameData* profile = GameData::Instance();
+            if (profile && cashBeforeAd_ && profile->Cash() > *cashBeforeAd_) {
+                record.doubled = true;
+            } else if (++tries_ > 8) {
+                record.doubled = false;
+            } else {
+                break;
+            }
+            tries_ = 0;
+            step_ = Step::RewardDone;
+            break;
+        }
         case Step::Wheel:
             if (!Shown("SpinWheelPanel")) {
                 if (!TapNamed("SpinButton") && ++tries_ > 5) step_ = Step::Levels;

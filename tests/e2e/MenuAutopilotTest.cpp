@@ -55,8 +55,11 @@ TEST(MenuAutopilotTest, AFreshProfileGoesFromStartUpThroughTheMenuIntoTheTripAnd
     ASSERT_TRUE(menu["spin_prize"].is_number()) << "a first opening at 14:00 has a free spin";
     const int prize = menu["spin_prize"].get<int>();
     EXPECT_GT(prize, 0);
-    // 500 to start with, the first day's 100 and the wheel's prize.
-    EXPECT_EQ(menu["cash_after_menu"].get<int>(), 500 + 100 + prize);
+    // The bot tries to double the day's coins with an ad; whether one could be had shows in the
+    // cash: 500 to start with, the first day's 100 (twice when doubled) and the wheel's prize.
+    ASSERT_TRUE(menu["daily_reward_doubled"].is_boolean()) << menu.dump();
+    const int daily = menu["daily_reward_doubled"].get<bool>() ? 200 : 100;
+    EXPECT_EQ(menu["cash_after_menu"].get<int>(), 500 + daily + prize);
     EXPECT_TRUE(first["game"].contains("autopilot")) << "the trip's bot drove on: " << first.dump();
 
     EXPECT_EQ(Stored(dir, "npa"), std::make_pair(std::string("int"), std::string("1")));
