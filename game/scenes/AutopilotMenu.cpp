@@ -23,6 +23,7 @@ struct MenuAutopilotRecord final : EngineSystem {
     bool ran = false;
     bool claimed = false;
     std::optional<bool> doubled;
+    bool noAdsShown = false;  // the menu's no-ad notice or the manager's no-ads panel came up
     std::optional<int> npa;     // the ads choice it made on the privacy screen
     std::optional<int> rating;  // the stars it gave the launch rating panel
     std::optional<int> prize;
@@ -64,6 +65,7 @@ nlohmann::json MenuAutopilotReport() {
             {"launch_rating", r.rating ? nlohmann::json(*r.rating) : nlohmann::json()},
             {"daily_reward_claimed", r.claimed},
             {"daily_reward_doubled", r.doubled ? nlohmann::json(*r.doubled) : nlohmann::json()},
+            {"no_ads_shown", r.noAdsShown},
             {"spin_prize", r.prize ? nlohmann::json(*r.prize) : nlohmann::json()},
             {"cash_after_menu", r.cashAfterMenu ? nlohmann::json(*r.cashAfterMenu) : nlohmann::json()}};
 }
@@ -146,6 +148,8 @@ void MenuAutopilot::RunMenu() {
                     autopilot::TapButton(overlay.closeButton()->gameObject());
                 break;
             }
+            if (Shown("noAdsAvailable") || Shown("NoAdNotice")) record.noAdsShown = true;
+            if (TapNamed("NoAdsOk")) break;
             GameData* profile = GameData::Instance();
             if (profile && cashBeforeAd_ && profile->Cash() > *cashBeforeAd_) {
                 record.doubled = true;

@@ -34,7 +34,8 @@ private:
 void AddMenuAutopilot(Scene& scene);
 /// What the bot did before the trip during this run, for the run's summary: the "npa" it chose
 /// on the privacy screen and the stars it gave the launch rating panel (null when not shown),
-/// whether it claimed the daily reward and doubled it with an ad (null when no ad was tried), the spin's prize (null when there was no spin) and the cash it took into the
+/// whether it claimed the daily reward and doubled it with an ad (null when no ad was tried) and
+/// whether a no-ads notice or panel came up instead, the spin's prize (null when there was no spin) and the cash it took into the
 /// trip; null when no menu bot ran.
 nlohmann::json MenuAutopilotReport();
 

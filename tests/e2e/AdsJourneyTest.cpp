@@ -1,0 +1,81 @@
+// The ads a fresh profile meets, played by the bot headless on a fixed clock and seed: the
+// privacy screen's choice, the daily reward's doubling ad, and the next start's count; then the
+// same first start with no network at all, where the doubling offer ends in the no-ads notice and
+// pays nothing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/e2e/RunTorvan.h"
+#include "tests/e2e/StoredPref.h"
+
+namespace {
+
+constexpr const char* kFirstStart = "--headless --autopilot --seed 7 --clock 2026-12-24T14:00:00 --seconds 90";
+
+class AdsJourneyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/torvan-ads-journey-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override {
+        if (!HasFailure()) std::filesystem::remove_all(dir);
+    }
+    // The run's summary, or an empty object (and a failure) when it didn't end well.
+    nlohmann::json Run(const std::string& args) {
+        RunResult r = Torvan(args, false);
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        nlohmann::json summary = nlohmann::json::parse(r.lastLine, nullptr, false);
+        EXPECT_TRUE(summary.is_object()) << r.lastLine;
+        return summary.is_object() ? summary : nlohmann::json::object();
+    }
+    static nlohmann::json Menu(const nlohmann::json& summary) {
+        if (!summary.contains("game") || !summary["game"].contains("menu")) {
+            ADD_FAILURE() << "no menu report: " << summary.dump();
+            return nlohmann::json::object();
+        }
+        return summary["game"]["menu"];
+    }
+    std::string dir;
+};
+
+TEST_F(AdsJourneyTest, TheFirstStartGivesConsentAndTheSecondCountsOn) {
+    const std::string profile = dir + "/online";
+    const nlohmann::json first = Menu(Run(std::string(kFirstStart) + " --ads fill --data-dir " + profile));
+    EXPECT_EQ(first["consent_npa"], 1);
+    EXPECT_EQ(Stored(profile, "npa"), StoredInt(1));
+    EXPECT_EQ(Stored(profile, "PolicyCheck"), StoredInt(1));
+    EXPECT_FALSE(Stored(profile, "RateUsCounter")) << "the consent start has no rating step";
+    EXPECT_EQ(first["daily_reward_claimed"], true);
+    EXPECT_TRUE(first["daily_reward_doubled"].is_boolean()) << "the bot offered to double the day's coins";
+
+    // Later the same day: no question, no panel, the launch counted.
+    const nlohmann::json second =
+        Menu(Run("--headless --autopilot --seed 7 --clock 2026-12-24T18:00:00 --seconds 30 --ads fill --data-dir " +
+                 profile));
+    EXPECT_TRUE(second["consent_npa"].is_null());
+    EXPECT_TRUE(second["launch_rating"].is_null());
+    EXPECT_EQ(Stored(profile, "RateUsCounter"), StoredInt(1));
+    EXPECT_EQ(Stored(profile, "PolicyCheck"), StoredInt(1));
+}
+
+TEST_F(AdsJourneyTest, OfflineTheDoublingOfferShowsTheNoAdsNoticeAndPaysNothing) {
+    const std::string profile = dir + "/offline";
+    const nlohmann::json menu = Menu(Run(std::string(kFirstStart) + " --ads offline --data-dir " + profile));
+    // Consent needs no network.
+    EXPECT_EQ(Stored(profile, "npa"), StoredInt(1));
+    EXPECT_EQ(Stored(profile, "PolicyCheck"), StoredInt(1));
+    EXPECT_EQ(menu["daily_reward_claimed"], true);
+    EXPECT_EQ(menu["no_ads_shown"], true);
+    EXPECT_EQ(menu["daily_reward_doubled"], false);
+    ASSERT_TRUE(menu["spin_prize"].is_number()) << menu.dump();
+    // 500 to start with, the day's 100 once, and the wheel's prize.
+    EXPECT_EQ(menu["cash_after_menu"], 500 + 100 + menu["spin_prize"].get<int>());
+}
+
+}  // namespace
