@@ -65,10 +65,20 @@ AdSettings LoadAdSettings() {
     return s;
 }
 
-AdLocalNetwork::AdLocalNetwork(AdSettings settings, AdMode mode, uint64_t seed)
-    : settings_(std::move(settings)), mode_(mode), random_(seed) {}
+AdLocalNetwork::AdLocalNetwork(AdSettings settings, AdMode mode, uint64_t seed, Reachability reachability)
+    : settings_(std::move(settings)), mode_(mode), random_(seed), reachability_(std::move(reachability)) {}
 
-bool AdLocalNetwork::Reachable() const { return mode_ != AdMode::Offline && reachability_.Reachable(now()); }
+bool AdLocalNetwork::Reachable() const {
+    // "fill" and "nofill" fix every answer for tests and demos, so they don't hang on whether
+    // the machine running them happens to have a route out; "offline" is the one forced off.
+    switch (mode_) {
+        case AdMode::Offline: return false;
+        case AdMode::Fill:
+        case AdMode::NoFill: return true;
+        case AdMode::Settings: break;
+    }
+    return reachability_.Reachable(now());
+}
 
 void AdLocalNetwork::Decide(Pending& load) {
     const AdFormatSettings& f = settings_.of(load.ad->format());

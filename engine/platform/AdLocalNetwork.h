@@ -41,9 +41,10 @@ AdSettings LoadAdSettings();
 /// are untouched by how many ads it asked for.
 class AdLocalNetwork final : public AdNetwork {
 public:
-    AdLocalNetwork(AdSettings settings, AdMode mode, uint64_t seed);
+    AdLocalNetwork(AdSettings settings, AdMode mode, uint64_t seed, Reachability reachability = Reachability());
 
-    /// What the OS says of the machine's network, unless the run is forced offline.
+    /// What the OS says of the machine's network in the settings' mode; "fill" and "nofill"
+    /// answer reachable and "offline" unreachable whatever the OS says.
     bool Reachable() const override;
     const AdSettings& settings() const { return settings_; }
     AdMode mode() const { return mode_; }

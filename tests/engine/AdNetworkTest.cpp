@@ -399,6 +399,33 @@ struct Maker final : EngineSystem {
     bool made = false;
 };
 
+// A machine with no route out (a build box, a plane) still runs the forced modes as told: only
+// the settings' mode asks the OS, and "offline" is off whatever the OS says.
+TEST(AdNetworkTest, OnlyTheSettingsModeAsksTheOsWhetherTheNetworkIsThere) {
+    struct Case {
+        AdMode mode;
+        bool osSays;
+        bool reachable;
+        int osReads;
+    } cases[] = {
+        {AdMode::Settings, false, false, 1}, {AdMode::Settings, true, true, 1}, {AdMode::Fill, false, true, 0},
+        {AdMode::NoFill, false, true, 0},    {AdMode::Offline, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode == AdMode::Settings ? "settings" : c.mode == AdMode::Fill ? "fill"
+                                 : c.mode == AdMode::NoFill                                   ? "nofill"
+                                                                                              : "offline") +
+                     (c.osSays ? ", OS up" : ", OS down"));
+        int reads = 0;
+        AdLocalNetwork net(Uniform(1, 0.3, 0.7), c.mode, 7, Reachability(1.0, [&] {
+                               ++reads;
+                               return c.osSays;
+                           }));
+        EXPECT_EQ(net.Reachable(), c.reachable);
+        EXPECT_EQ(reads, c.osReads);
+    }
+}
+
 TEST(EngineSystemsTest, ASystemMadeFromAnotherSystemsCallbackJoinsTheWalk) {
     // The ad network's answers run game code from the frame's first pass; that code may be the
     // first to use some system.
