@@ -1,5 +1,5 @@
 // The ads a fresh profile meets, played by the bot headless on a fixed clock and seed: the
-// privacy screen's choice, the daily reward's doubling ad, and the next start's count; then the
+// privacy screen's choice, the daily reward's doubling ad, the later starts' count and rating; then the
 // same first start with no network at all, where the doubling offer ends in the no-ads notice and
 // pays nothing.
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ protected:
     std::string dir;
 };
 
-TEST_F(AdsJourneyTest, TheFirstStartGivesConsentAndTheSecondCountsOn) {
+TEST_F(AdsJourneyTest, TheFirstStartGivesConsentAndLaterStartsCountOnUntilRated) {
     const std::string profile = dir + "/online";
     const nlohmann::json first = Menu(Run(std::string(kFirstStart) + " --ads fill --data-dir " + profile));
     EXPECT_EQ(first["consent_npa"], 1);
@@ -62,6 +62,15 @@ TEST_F(AdsJourneyTest, TheFirstStartGivesConsentAndTheSecondCountsOn) {
     EXPECT_TRUE(second["launch_rating"].is_null());
     EXPECT_EQ(Stored(profile, "RateUsCounter"), StoredInt(1));
     EXPECT_EQ(Stored(profile, "PolicyCheck"), StoredInt(1));
+
+    // The third start brings the rating panel, which the bot answers with five stars; that ends
+    // it for good, so the fourth start goes straight on and counts no more.
+    const std::string later = "--headless --autopilot --seed 7 --clock 2026-12-25T10:00:00 --seconds 20 --ads fill --data-dir ";
+    EXPECT_EQ(Menu(Run(later + profile))["launch_rating"], 5);
+    EXPECT_EQ(Stored(profile, "TorvanRoadRateUs"), std::make_pair(std::string("string"), std::string("Done")));
+    EXPECT_EQ(Stored(profile, "RateUsCounter"), StoredInt(2));
+    EXPECT_TRUE(Menu(Run(later + profile))["launch_rating"].is_null());
+    EXPECT_EQ(Stored(profile, "RateUsCounter"), StoredInt(2));
 }
 
 TEST_F(AdsJourneyTest, OfflineTheDoublingOfferShowsTheNoAdsNoticeAndPaysNothing) {
