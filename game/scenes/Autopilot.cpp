@@ -34,6 +34,8 @@ const char* Autopilot::StepName(Step step) {
         case Step::Upgrading: return "upgrading";
         case Step::Stranded: return "stranded";
         case Step::Hunting: return "hunting";
+        case Step::WatchingAd: return "watching an ad";
+        case Step::Camping: return "camping";
     }
     return "?";
 }
@@ -134,6 +136,7 @@ void Autopilot::See() {
         gauges_[2] = image("CoolantGaugeFill");
         SeeShop(root);
         SeeHunt(root);
+        SeeAds(root);
         questButtons_.clear();
         questStatus_.clear();
         for (int i = 0;; ++i) {
@@ -200,6 +203,7 @@ void Autopilot::Update() {
         secondsOnFoot += Time::deltaTime();
     WatchHunt();
     Transform* car = car_.Get();
+    if (HandleAd()) return;
     if (HandleOverlays()) {
         // Hands on the popup: the car rolls on as it was driven, the body stands.
         if (car && step_ == Step::Driving) Drive(car, 1, 0);
@@ -227,6 +231,14 @@ void Autopilot::Update() {
         case Step::Upgrading: UpdateUpgrading(); break;
         case Step::Stranded:
             input_->SetDriving(0, 1, 0, true);
+            // The shop's free cash may pay for what ran dry once an ad is to be had again.
+            if (freeCashBtn_ && now - adRefusedAt_ > 120 && now - stepStarted_ > 120) {
+                Log::Info("Autopilot: stranded; out again for a free cash ad");
+                stoppedBy.clear();
+                todo_.clear();
+                Enter(Step::GettingOut);
+                break;
+            }
             // Parked for good, but still hungry: the animals by the road are food.
             if (WantsHunt(car)) {
                 huntPending_ = true;
@@ -234,6 +246,8 @@ void Autopilot::Update() {
             }
             break;
         case Step::Hunting: UpdateHunting(); break;
+        case Step::WatchingAd: UpdateWatchingAd(); break;
+        case Step::Camping: UpdateCamping(); break;
     }
 }
 
@@ -253,13 +267,16 @@ void Autopilot::StartQuests() {
     const float now = Time::time();
     if (now - lastQuestTap_ < 1.0f) return;
     // The list's rows, top down: refuel, eat meat, engine oil, coolant, sleep in a camp. The bot
-    // never camps, so it takes on the rest.
-    constexpr bool kCanDo[] = {true, true, true, true, false};
+    // takes on each as it is offered; a folded list is opened first.
     for (size_t i = 0; i < questButtons_.size(); ++i) {
         const Text* status = questStatus_[i].Get();
-        if (!status || status->text != "Start" || i >= std::size(kCanDo) || !kCanDo[i]) continue;
+        if (!status || status->text != "Start") continue;
         lastQuestTap_ = now;
-        if (Tap(questButtons_[i].Get())) ++questsStarted;
+        GameObject* button = questButtons_[i].Get();
+        if (Tap(button))
+            ++questsStarted;
+        else if (button && !button->activeInHierarchy())
+            Tap(questBadge_.Get());
         return;
     }
 }
@@ -311,6 +328,20 @@ void Autopilot::Enter(Step step) {
             shopStage_ = ShopStage::Opening;
             break;
         case Step::Stranded: break;
+        case Step::WatchingAd:
+            legs_.clear();
+            if (haveReach_)
+                legs_.push_back({StandOff(lastReach_.hand, lastReach_.approach), lastReach_.yaw, 0.25f, false});
+            adStage_ = AdStage::Opening;
+            break;
+        case Step::Camping:
+            legs_.clear();
+            if (haveReach_)
+                legs_.push_back({StandOff(lastReach_.hand, lastReach_.approach), lastReach_.yaw, 0.3f, false});
+            haveReach_ = false;
+            legs_.push_back({kCampSpot, kCampFacing, 0.4f, true});
+            campStage_ = CampStage::Clearing;
+            break;
         case Step::Hunting:
             huntStage_ = HuntStage::Arming;
             huntProgress_ = Time::time();
@@ -327,6 +358,21 @@ void Autopilot::GiveUp(const std::string& why) {
                  " s: " + why);
     ++stepsGivenUp;
     StandStill();
+    if (step_ == Step::Camping) {
+        campPending_ = false;
+        campGivenUpAt_ = Time::time();
+    }
+    if (step_ == Step::WatchingAd) {
+        adRefusedAt_ = Time::time();
+        if (adsBeforeRefills_) {
+            adsBeforeRefills_ = false;
+            PlanRefills(todo_);
+            if (!todo_.empty()) {
+                NextRefill();
+                return;
+            }
+        }
+    }
     // A can still in hand goes back to the trunk rather than onto the road, where it would be
     // lost; failing that (or for a can from the shop, which has no slot), it is let go and the
     // bot gets going again. A shop left open is closed on the way back to the car.

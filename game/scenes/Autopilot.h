@@ -29,10 +29,14 @@ class Text;
 /// bought in the shop instead, through the HUD's shop buttons: a can of engine oil or coolant, or
 /// gasoline a litre a press into a can, unless a pump ahead is as cheap and the tank gets there.
 /// At the end of a stop it buys the car's upgrades it can afford while keeping enough cash for the
-/// next round of fluids. Once the belly shows 70 it stops by the next animal near the road, buys a
-/// knife if it owns no weapon, runs the animal down, eats the meat and drives on; a boar that
-/// charges it on foot is fought off. A step that takes too long is given up with one log line, and
-/// the bot heads back to the car.
+/// next round of fluids, a weapon and a camp. It buys a knife while the trip's first cash is there;
+/// once the belly shows under 70 it stops by the next animal near the road, runs the animal down,
+/// eats the meat and drives on; a boar that charges it on foot, or bites at the car while it
+/// crawls, is fought off on foot. It starts each lesson the quest list offers; the engine oil and
+/// coolant lessons are topped up at once, and at night the sleeping one has it take a camp from the
+/// shop, pitch it off the road, sleep in it and wake. When the cash falls short of what it keeps
+/// back it watches the shop's "Free Cash" ads to their end. A step that takes too long is given up
+/// with one log line, and the bot heads back to the car.
 class Autopilot : public Component, public IOriginShiftHandler {
 public:
     /// The car's fluids, in the order the bot sees to them.
@@ -52,6 +56,8 @@ public:
         Upgrading,     ///< in the shop's upgrades panel, buying what the cash allows
         Stranded,      ///< the car is dry and nothing is left to pour; parked for good
         Hunting,       ///< on foot with a weapon: after an animal, or its meat, or fending one off
+        WatchingAd,    ///< in the shop, watching a "Free Cash" ad to its end for the cash
+        Camping,       ///< at night: taking a camp from the shop, pitching it, sleeping in it
     };
 
     /// The lane the bot keeps to: metres right of the road's centre line.
@@ -90,7 +96,7 @@ public:
     /// What the shop sold it, by item: "coolant_can", "engine_oil_can", "gasoline_litre",
     /// "speed_upgrade", "brake_upgrade", "steering_upgrade".
     std::map<std::string, int> purchases;
-    /// The belly's level, per cent, at which it goes hunting on the next animal it sees.
+    /// The belly's level, per cent, below which it goes hunting on the next animal it sees.
     float huntAtFood = 70;
     // The hunt, as the HUD told it.
     int killsByWeapon = 0;
@@ -98,6 +104,9 @@ public:
     int meatEaten = 0;
     int bitesTaken = 0;  ///< drops of the player's health bar
     float healthMin = 100;  ///< per cent, the lowest the health bar showed
+    int sleeps = 0;         ///< nights slept through in a camp, woken outside it
+    int adsWatched = 0;     ///< "Free Cash" ads it sat through to the end and was paid for
+    int carAttacks = 0;     ///< times it drove off an animal that set on the car
 
     Step step() const { return step_; }
     static const char* StepName(Step step);
@@ -183,6 +192,31 @@ private:
     /// Closes the shop (the upgrades panel first); true once nothing of it shows.
     bool CloseShop();
     void CountPurchase(const char* item, int count = 1);
+
+    // Cash from rewarded ads, and the ad on screen (AutopilotAds.cpp).
+    void SeeAds(Transform* hud);
+    /// The cash is short of what the next round of fluids, a weapon and a camp would cost, and
+    /// the shop offered an ad not long refused.
+    bool WantsFreeCash() const;
+    /// A full-screen ad or the no-ads notice is up: sits it out and closes it. True while one is.
+    bool HandleAd();
+    void UpdateWatchingAd();
+    /// Where the stop goes once the ads are watched: the refills, the upgrades or the car.
+    void AfterAds();
+
+    // The quests that ask for something of the bot, and the camp (AutopilotCamp.cpp).
+    /// Whether the quest list shows quest `index` as started.
+    bool QuestStarted(int index) const;
+    /// Fluids a started quest wants poured, whatever their gauges say.
+    std::vector<Fluid> QuestFluids() const;
+    /// At the wheel, a started quest to sleep in a camp: time to stop for the night.
+    bool WantsCamp() const;
+    void UpdateCamping();
+    Transform* PitchedCamp() const;
+    bool OwnsCamp() const;
+    /// At the wheel: an animal biting at the car, which holds it back. Backs off and drives on
+    /// hard, over it if it stays in the way. True while doing that.
+    bool FendOffFromCar();
 
     // The hunt: arming, stalking, firing, eating, and fighting off a charge (AutopilotHunt.cpp).
     void SeeHunt(Transform* hud);
@@ -332,6 +366,8 @@ private:
     HuntStage huntStage_ = HuntStage::Arming;
     bool huntPending_ = false;  // stopping the car to go hunting
     bool weaponOut_ = false;
+    bool armOnly_ = false;   // buying the weapon ahead of the hunt, while the cash is there
+    bool armTried_ = false;
     int weaponBought_ = -1;  // owned, as the shop's cards last said; -1 for none
     Ref<Transform> prey_;
     Vector3 preyLast_;
@@ -341,6 +377,31 @@ private:
     float huntProgress_ = 0;  // game seconds, when the hunt last got somewhere
     float foodBefore_ = 0;
     float huntGivenUpAt_ = -1;  // game seconds; a hunt given up is not tried again at once
+
+    // Ads and the camp.
+    Ref<GameObject> freeCashBtn_;
+    Ref<GameObject> noAdsOk_;
+    Ref<Text> campPrice_;
+    Ref<GameObject> campBtn_;
+    Ref<Image> carHealthBar_;
+    Ref<GameObject> questBadge_;
+    enum class AdStage { Opening, Tapped, Playing, Landing, Closing };
+    AdStage adStage_ = AdStage::Opening;
+    float adStageAt_ = 0;        // unscaled seconds: an ad holds the game's clock still
+    float adRefusedAt_ = -1000;  // game seconds, when the last ask came to nothing
+    int adsThisStop_ = 0;
+    int adsWatchedAtStop_ = 0;  // adsWatched when the stop began
+    bool adsBeforeRefills_ = false;  // the stop's refills are still to be planned
+    int cashBeforeAd_ = 0;
+    int adTarget_ = -1;  // the cash the ads are for; -1: the reserve
+    float lastAdTap_ = -1000;    // unscaled seconds
+    enum class CampStage { Clearing, Taking, Pitching, Reaching, Asleep, Waking };
+    CampStage campStage_ = CampStage::Clearing;
+    bool campPending_ = false;
+    float campGivenUpAt_ = -1000;
+    float carHealthLast_ = -1;
+    float carBitAt_ = -1000;     // game seconds the car's health bar last dropped
+    float backingSince_ = -1;    // game seconds; -1 while not backing off
 
     float lastPress_ = -1;
     float lastQuestTap_ = -1;

@@ -71,9 +71,12 @@ std::vector<Autopilot::Fluid> Autopilot::LowFluids() const {
     std::vector<Fluid> warned;
     if (Shown(infoPopup_))
         if (const Text* advice = infoDesc_.Get()) warned = FluidsRunningOut(advice->text);
-    // The gauges say it too, also while the advice line is busy with something else.
+    // The gauges say it too, also while the advice line is busy with something else; and a
+    // started quest to top one up asks for it whatever its gauge says.
+    const std::vector<Fluid> quests = QuestFluids();
     for (Fluid f : {Fluid::Gasoline, Fluid::EngineOil, Fluid::Coolant})
-        if (Gauge(f) <= kWarningLevel && std::find(warned.begin(), warned.end(), f) == warned.end())
+        if ((Gauge(f) <= kWarningLevel || std::find(quests.begin(), quests.end(), f) != quests.end()) &&
+            std::find(warned.begin(), warned.end(), f) == warned.end())
             warned.push_back(f);
     const float now = Time::time();
     std::erase_if(warned, [&](Fluid f) {
@@ -87,6 +90,13 @@ std::vector<Autopilot::Fluid> Autopilot::LowFluids() const {
 }
 
 void Autopilot::Strand(Fluid dry) {
+    // The shop's free cash may still pay for it: out of the car for an ad first.
+    if (freeCashBtn_ && Time::time() - adRefusedAt_ > 90 && shopBuyBtns_[static_cast<int>(dry)]) {
+        Log::Info(std::string("Autopilot: no cash for ") + FluidName(dry) + "; out for a free cash ad");
+        todo_ = {dry};
+        Enter(Step::Stopping);
+        return;
+    }
     // The shop would sell what ran dry: it is the wallet that is empty.
     if (shopBuyBtns_[static_cast<int>(dry)])
         stoppedBy = "out of cash";
@@ -102,6 +112,7 @@ void Autopilot::UpdateDriving(Transform* car) {
     // How far a litre goes, from the gauge and the odometer since the last stop.
     if (const float burnt = gaugeAtDrive_ - Gauge(Fluid::Gasoline); gaugeAtDrive_ >= 0 && burnt > 0.05f)
         metresPerLitre_ = static_cast<float>(odometer - odometerAtDrive_) / (burnt * kTankLitres);
+    if (FendOffFromCar()) return;
     if (!ApproachPump(car)) Drive(car, 1, 0);
     if (step_ != Step::Driving) return;
     // The engine died: the notice names the fluid that ran dry.
@@ -127,6 +138,13 @@ void Autopilot::UpdateDriving(Transform* car) {
     const std::vector<Fluid> low = LowFluids();
     if (!low.empty()) {
         todo_ = low;
+        Enter(Step::Stopping);
+        return;
+    }
+    if (WantsCamp()) {
+        Log::Info("Autopilot: night, and the quest to sleep in a camp; stopping for the night");
+        todo_.clear();
+        campPending_ = true;
         Enter(Step::Stopping);
         return;
     }

@@ -24,7 +24,6 @@ namespace {
 // on foot the bot outruns a fleeing deer, so it closes in rather than shooting from afar.
 constexpr const char* kWeaponCards[5] = {"ShopKnife", "ShopBlowgun", "ShopCrossbow", "ShopShotgun", "ShopRifle"};
 constexpr int kKnife = 0;
-constexpr int kKnifePrice = 200;
 // How far from the car an animal is worth leaving it for, metres, and how close a charging one
 // has to come before the bot turns to fight it.
 constexpr float kHuntReach = 70;
@@ -117,7 +116,9 @@ Transform* Autopilot::NearestAnimal(const Vector3& from, float within, bool char
 }
 
 bool Autopilot::WantsHunt(const Transform* car) const {
-    if (Food() > huntAtFood) return false;
+    // Below the mark, not at it: the belly shows its level rounded, and "70" may still be a
+    // little over what the quest to eat meat waits for.
+    if (Food() >= huntAtFood) return false;
     if (huntGivenUpAt_ >= 0 && Time::time() - huntGivenUpAt_ < 60) return false;
     if (OwnedWeapon() < 0 && (!weaponBuyBtns_[kKnife] || Cash() < kKnifePrice)) return false;
     const Transform* near = NearestAnimal(car->position(), kHuntReach, false);
@@ -135,6 +136,12 @@ bool Autopilot::Charged() {
     Transform* boar = NearestAnimal(player->transform()->position(), kChargeReach, true);
     if (!boar) return false;
     Log::Info("Autopilot: charged by a boar; fighting it off");
+    if (!onFoot_) {
+        // Out of the car this moment, before the step that gets out saw it.
+        ++exits;
+        onFoot_ = true;
+        input_->SetDriving(0, 0, 0, false);
+    }
     StandStill();
     todo_.clear();
     Enter(Step::Hunting);
@@ -194,6 +201,7 @@ void Autopilot::UpdateHunting() {
         prey_ = nullptr;
         meat_ = nullptr;
         huntStage_ = HuntStage::Done;
+        armOnly_ = false;
         Enter(Step::GettingIn);
     };
     if (now - huntProgress_ > kHuntPatience) return end("no progress");
@@ -220,6 +228,11 @@ void Autopilot::UpdateHunting() {
             return;
         }
 
+        if (armOnly_) {
+            // Bought ahead of the hunt: put away until an animal is in sight.
+            if (CloseShop()) end(nullptr);
+            return;
+        }
         if (!weaponOut_ || !Shown(crosshair_)) {
             // Taken in hand from its card: the shop's "Equip" is the way to the weapon.
             if (!Shown(shopPanel_)) {

@@ -86,9 +86,20 @@ void Autopilot::UpdateGettingOut() {
         input_->SetDriving(0, 0, 0, false);
         StandStill();
         haveReach_ = false;
+        adsThisStop_ = 0;
+        adsWatchedAtStop_ = adsWatched;
         if (huntPending_) {
             huntPending_ = false;
             Enter(Step::Hunting);
+            return;
+        }
+        if (campPending_) {
+            Enter(Step::Camping);
+            return;
+        }
+        if (WantsFreeCash()) {
+            adsBeforeRefills_ = true;
+            Enter(Step::WatchingAd);
             return;
         }
         PlanRefills(todo_);
@@ -119,7 +130,9 @@ void Autopilot::PlanRefills(std::vector<Fluid> warned) {
 }
 
 void Autopilot::NextRefill() {
-    if (todo_.empty())
+    if (todo_.empty() && WantsFreeCash())
+        Enter(Step::WatchingAd);
+    else if (todo_.empty())
         Enter(WantsUpgrade() ? Step::Upgrading : Step::GettingIn);
     else if (ShopFor(todo_.front()))
         Enter(Step::Shopping);
@@ -438,6 +451,15 @@ void Autopilot::UpdateReturning() {
 void Autopilot::UpdateGettingIn() {
     const float now = Time::time();
     if (!CloseShop()) return;
+    // The trip's fresh wallet pays for the knife before the fluids eat into it: the hunger comes
+    // later, when the cash may be short.
+    if (!armTried_ && Shown(player_) && weaponBuyBtns_[0] && OwnedWeapon() < 0 && Cash() >= kKnifePrice) {
+        armTried_ = true;
+        armOnly_ = true;
+        Log::Info("Autopilot: buying a knife while the cash is there");
+        Enter(Step::Hunting);
+        return;
+    }
     if (Shown(exitCarBtn_)) {
         if (onFoot_) ++entries;
         onFoot_ = false;

@@ -46,6 +46,12 @@ constexpr float kMetresPerLitre = 500;
 constexpr int kCoolantCanPrice = 20;
 constexpr int kEngineOilCanPrice = 100;
 constexpr int kUpgradePrice = 50;
+// What the knife, the cheapest weapon, costs in the shop.
+constexpr int kKnifePrice = 200;
+// Where the camp goes: off the road on the driver's side, metres in the car's frame, the body
+// facing away from the car so the tent falls clear of it.
+constexpr Vector3 kCampSpot{-7, 0, 0};
+constexpr float kCampFacing = -90;
 
 // The whole number a price label starts with ("25 / litre" is 25); `fallback` when none.
 inline int PriceIn(const std::string& label, int fallback) {

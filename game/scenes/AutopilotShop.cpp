@@ -89,12 +89,18 @@ bool Autopilot::PumpAheadWorthIt() const {
 }
 
 int Autopilot::Reserve() const {
-    return static_cast<int>(kTankLitres) * ShopPrice(Fluid::Gasoline) + ShopPrice(Fluid::EngineOil) +
-           ShopPrice(Fluid::Coolant);
+    int reserve = static_cast<int>(kTankLitres) * ShopPrice(Fluid::Gasoline) + ShopPrice(Fluid::EngineOil) +
+                  ShopPrice(Fluid::Coolant);
+    // The hunt needs a weapon and the night a camp: what they cost is kept back until bought.
+    if (OwnedWeapon() < 0 && weaponBuyBtns_[0]) reserve += kKnifePrice;
+    if (campBtn_ && !OwnsCamp()) reserve += PriceIn(campPrice_ ? campPrice_->text : std::string(), 0);
+    return reserve;
 }
 
 bool Autopilot::WantsUpgrade() const {
     if (!upgradesBtn_ || !shopBtn_) return false;
+    // Cash from an ad pays for the fluids it was watched for, not for upgrades.
+    if (adsWatched > adsWatchedAtStop_) return false;
     for (int i = 0; i < 3; ++i) {
         const Text* price = upgradePrices_[i].Get();
         if (upgradeBtns_[i] && Cash() - (price ? PriceIn(price->text, kUpgradePrice) : kUpgradePrice) >= Reserve())

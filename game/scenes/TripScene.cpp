@@ -1,4 +1,5 @@
 #include "game/ads/AdmobManager.h"
+#include "engine/platform/AdNetwork.h"
 #include "game/scenes/TripScene.h"
 
 #include <cmath>
@@ -561,6 +562,23 @@ void BuildTripScene(Scene& scene, const GameOptions& options) {
     }
 }
 
+namespace {
+
+// The ads of the run as the ad network and the ads manager counted them: a report, not something
+// the bot steers by.
+nlohmann::json AdsReport() {
+    nlohmann::json shown = nlohmann::json::object();
+    const char* names[kAdFormatCount] = {"banner", "interstitial", "rewarded", "rewarded_interstitial", "app_open"};
+    const AdNetwork& network = AdNetworkHost::Network();
+    for (int f = 0; f < kAdFormatCount; ++f) shown[names[f]] = network.shownCount(static_cast<AdFormat>(f));
+    nlohmann::json grants = nlohmann::json::object();
+    if (const AdmobManager* ads = AdmobManager::instance.Get())
+        for (const char* key : {"FreeCash", "Continue"}) grants[key] = ads->grants(key);
+    return {{"shown", shown}, {"rewarded", network.rewardsEarned()}, {"grants", grants}};
+}
+
+}  // namespace
+
 nlohmann::json TripReport() {
     GameManager* gm = GameManager::Instance.Get();
     if (!gm) return nlohmann::json::object();
@@ -616,7 +634,12 @@ nlohmann::json TripReport() {
                                {"kills", {{"weapon", bot->killsByWeapon}, {"car", bot->killsByCar}}},
                                {"meat_eaten", bot->meatEaten},
                                {"bites_taken", bot->bitesTaken},
-                               {"health_min", bot->healthMin}};
+                               {"health_min", bot->healthMin},
+                               {"slept", bot->sleeps > 0},
+                               {"sleeps", bot->sleeps},
+                               {"car_attacks", bot->carAttacks},
+                               {"free_cash_ads", bot->adsWatched},
+                               {"ads", AdsReport()}};
     }
     if (GUIManager* hud = GUIManager::Instance.Get()) {
         const GameObject* failed = hud->failedPanel.Get();

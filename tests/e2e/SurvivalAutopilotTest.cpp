@@ -43,8 +43,8 @@ std::optional<long long> StoredInt(const std::string& dataDir, const char* key) 
 // trunk's cans through the fuel cap and the bonnet, tops the tank up at a roadside pump once the
 // can is nearly empty, takes on the refuelling lesson and is paid for it. Once a trunk can is
 // empty it buys that fluid in the shop, and at its stops it upgrades the car with what is spare
-// over a round of fluids, until the cash runs out. What it earned and paid, and the upgrades,
-// reach the profile on disk.
+// over a round of fluids; when the cash runs short of that it watches "Free Cash" ads. What it
+// earned and paid, and the upgrades, reach the profile on disk.
 TEST(SurvivalAutopilotTest, AnHourOnTheRoadRefuellingFromTheTrunkThePumpAndTheShop) {
     char tmpl[] = "/tmp/torvan-survival-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
@@ -100,11 +100,11 @@ TEST(SurvivalAutopilotTest, AnHourOnTheRoadRefuellingFromTheTrunkThePumpAndTheSh
         EXPECT_EQ(bot["step"].get<std::string>(), "driving");
     }
 
-    // The refuelling lesson was taken on and paid first; the meat lesson waits for the animals.
+    // The lessons were taken on and paid in the chain's order, the refuelling one first; the meat
+    // lesson came once the belly fell under 70, after about 1,500 s.
     const std::vector<int> paid = bot["quests_completed"].get<std::vector<int>>();
-    ASSERT_FALSE(paid.empty());
-    EXPECT_EQ(paid.front(), 0);
-    EXPECT_EQ(std::count(paid.begin(), paid.end(), 1), 0);
+    ASSERT_GE(paid.size(), 2u);
+    for (size_t i = 0; i < paid.size(); ++i) EXPECT_EQ(paid[i], static_cast<int>(i % 5)) << i;
 
     EXPECT_FALSE(game["trip_failed"].get<bool>());
     EXPECT_EQ(r.out.find("Failed!"), std::string::npos) << r.out;
@@ -113,7 +113,8 @@ TEST(SurvivalAutopilotTest, AnHourOnTheRoadRefuellingFromTheTrunkThePumpAndTheSh
     // profile.
     const int spent = bot["cash_spent"].get<int>();
     const int atTheShop = 50 * (count("speed_upgrade") + count("brake_upgrade") + count("steering_upgrade")) +
-                          100 * count("engine_oil_can") + 20 * count("coolant_can") + 25 * count("gasoline_litre");
+                          100 * count("engine_oil_can") + 20 * count("coolant_can") + 25 * count("gasoline_litre") +
+                          200 * count("knife") + 250 * count("camp");
     EXPECT_GT(spent, atTheShop) << "and at least one pump";
     const std::optional<long long> cash = StoredInt(dir, "Cash");
     ASSERT_TRUE(cash.has_value()) << "no cash stored";

@@ -11,6 +11,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/platform/AdNetwork.h"
+#include "game/ads/AdmobManager.h"
 #include "game/frontend/QuestManager.h"
 #include "game/profile/GameData.h"
 #include "game/scenes/Autopilot.h"
@@ -86,18 +88,23 @@ TEST(AutopilotWaypointTest, WalksRoundTheCarByItsCornersAndStraightWhenClear) {
 }
 
 // The real trip with the bot at the wheel and the car burning its fluids; each case sets the
-// fluids (litres) once the car has started, then lets the bot play.
+// fluids (litres) once the car has started, then lets the bot play. The profile owns a knife and
+// has taken its camp, so the cash the bot keeps back is a round of fluids alone.
 class AutopilotSurvivalTest : public ::testing::Test {
 protected:
     struct Start {
         float fuel = 10, engineOil = 4, coolant = 2;
         float gasolineCan = -1;  // litres in the trunk's gasoline can; -1 leaves it full
         int cash = 500;
+        bool adsOffline = false;
     };
     void Build(const Start& start, const std::function<void()>& breakSomething = {}) {
         engine.reset();
         engine = std::make_unique<Engine>();
         GameData::Instance()->SetCash(start.cash);  // before the HUD shows it
+        GameData::Instance()->SetIsKnifeUnlocked(true);
+        GameData::Instance()->SetBlueCampPrice(0);
+        if (start.adsOffline) engine->System<AdNetworkHost>().SetMode(AdMode::Offline);
         engine->CreateScene("Trip", [](Scene& s) { BuildTripScene(s, GameOptions{.autopilot = true}); });
         engine->Frame();
         bot = FindObjectOfType<Autopilot>();
@@ -198,25 +205,31 @@ TEST_F(AutopilotSurvivalTest, WithTheCanEmptyOrLowFillsUpAtTheNextPumpAndPaysFor
         EXPECT_GT(car->fuel, 9.5f);
         const Vector3 parked = car->transform()->InverseTransformPoint(pump->position());
         EXPECT_LT(std::abs(parked.z), 12.0f) << "stopped beside the pump";
-        ASSERT_TRUE(RunUntil([&] { return bot->step() == Step::Driving; }, 30));
+        ASSERT_TRUE(RunUntil([&] { return bot->step() == Step::Driving; }, 60));
         EXPECT_EQ(nozzle->parent(), pump) << "the nozzle went back to its hook";
         EXPECT_EQ(bot->stepsGivenUp, 0);
         engine->Simulate(3);  // the amounts land
         // Whole litres at 25 each, and the refuelling lesson the bot started paid its 100; a stop
-        // with cash to spare spent some on upgrades at 50.
+        // with cash to spare spent some on upgrades at 50. The pump left less than the 370 kept
+        // for a round of fluids, so the bot watched "Free Cash" ads at 100 each.
         ASSERT_EQ(bot->questsStarted, 1);
+        const int ads = AdmobManager::instance->grants("FreeCash");
+        EXPECT_GE(ads, 1);
+        EXPECT_EQ(bot->adsWatched, ads) << "each ad it sat through paid";
+        EXPECT_GE(GameData::Instance()->Cash(), 370) << "ads until the reserve was back";
         int upgrades = 0;
         for (const char* u : {"speed_upgrade", "brake_upgrade", "steering_upgrade"}) upgrades += bot->purchases[u];
-        const int price = 500 + 100 - 50 * upgrades - GameData::Instance()->Cash();
+        const int price = 500 + 100 + 100 * ads - 50 * upgrades - GameData::Instance()->Cash();
         EXPECT_EQ(price % 25, 0) << price;
         EXPECT_GE(price / 25, c.fewestLitres) << price;
         EXPECT_LE(price / 25, c.mostLitres) << price;
     }
 }
 
+// No cash, and no ad to earn any with: nothing to pour.
 TEST_F(AutopilotSurvivalTest, WithTheCanEmptyAndNoCashParksWhenTheCarRunsDry) {
     LogCapture log;
-    Build({.fuel = 1.6f, .gasolineCan = 0, .cash = 0});
+    Build({.fuel = 1.6f, .gasolineCan = 0, .cash = 0, .adsOffline = true});
     ASSERT_TRUE(RunUntil([&] { return DrivingAgain(); }, 60));
     EXPECT_TRUE(log.Contains("Autopilot: the Gasoline can is empty; leaving it"));
     EXPECT_EQ(bot->refuels, 0);
@@ -242,10 +255,11 @@ TEST_F(AutopilotSurvivalTest, WithATrunkCanEmptyBuysFromTheShopPoursAndUpgradesW
         int count, cost;
         int earned;                  // the refuelling lesson pays 100 once the bot has started it
         int speedLevel, brakeLevel;  // from what is left above 370 (a tank, an oil can, a coolant can)
+        int ads;  // "Free Cash" ads at 100, watched when the stop left less than 370; they buy no upgrade
     } cases[] = {
-        {"coolant", {.coolant = 0.31f}, EPickableType::Coolant, false, "coolant_can", 1, 20, 0, 1, 1},
-        {"engine oil", {.engineOil = 0.62f}, EPickableType::EngineOil, false, "engine_oil_can", 1, 100, 0, 0, 0},
-        {"gasoline, no pump", {.fuel = 1.6f}, EPickableType::Gasoline, true, "gasoline_litre", 9, 225, 100, 0, 0},
+        {"coolant", {.coolant = 0.31f}, EPickableType::Coolant, false, "coolant_can", 1, 20, 0, 1, 1, 0},
+        {"engine oil", {.engineOil = 0.62f}, EPickableType::EngineOil, false, "engine_oil_can", 1, 100, 0, 0, 0, 0},
+        {"gasoline, no pump", {.fuel = 1.6f}, EPickableType::Gasoline, true, "gasoline_litre", 9, 225, 100, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,7 +292,9 @@ TEST_F(AutopilotSurvivalTest, WithATrunkCanEmptyBuysFromTheShopPoursAndUpgradesW
         EXPECT_EQ(profile.CarBrakeSensitivityLevel(), c.brakeLevel);
         EXPECT_EQ(profile.CarSteeringSensitivityLevel(), 0);
         EXPECT_EQ(bot->purchases["speed_upgrade"], c.speedLevel);
-        EXPECT_EQ(profile.Cash(), 500 + c.earned - c.cost - 50 * (c.speedLevel + c.brakeLevel));
+        EXPECT_EQ(AdmobManager::instance->grants("FreeCash"), c.ads);
+        EXPECT_EQ(bot->adsWatched, c.ads);
+        EXPECT_EQ(profile.Cash(), 500 + c.earned + 100 * c.ads - c.cost - 50 * (c.speedLevel + c.brakeLevel));
         EXPECT_EQ(car->maxSpeed, c.speedLevel ? 110 : 100) << "the car took it";
     }
 }
