@@ -4,6 +4,8 @@ find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+# Reminders reach the desktop's notification service over the D-Bus session bus.
+pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
 if(TORVAN_TESTS)
   find_package(GTest REQUIRED)
 endif()

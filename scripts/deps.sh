@@ -4,19 +4,21 @@
 
 # DejaVu draws the Latin, Cyrillic and Vietnamese texts; the Noto faces add Devanagari (Hindi)
 # and the Chinese and Japanese characters the menus' translations use.
+# libdbus carries reminders to the desktop's notification service.
 # Both scripts configure the same build/release tree, which builds the tests and benchmarks too,
 # so even play.sh needs GoogleTest and Google Benchmark to configure it.
 TORVAN_BUILD_PACKAGES=(
     build-essential cmake ninja-build pkg-config git
     libsdl2-dev libepoxy-dev libgl-dev libimgui-dev libbullet-dev nlohmann-json3-dev libstb-dev
-    libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
+    libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libdbus-1-dev
     libgl1-mesa-dri fonts-dejavu-core
     fonts-noto-core fonts-noto-cjk
 )
 # Rendering tests run under Xvfb with Mesa's software renderer; test.sh also builds the game
 # with clang, so that it keeps building with more than one compiler. xdotool plays a real
-# window by hand and xwd (x11-apps) photographs it.
-TORVAN_TEST_PACKAGES=("${TORVAN_BUILD_PACKAGES[@]}" xvfb xauth clang xdotool x11-apps)
+# window by hand and xwd (x11-apps) photographs it. dbus-daemon runs a private bus for the
+# test that sends a reminder to a notification server.
+TORVAN_TEST_PACKAGES=("${TORVAN_BUILD_PACKAGES[@]}" xvfb xauth clang xdotool x11-apps dbus-daemon)
 
 TORVAN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TORVAN_JOBS="${TORVAN_JOBS:-$(nproc)}"

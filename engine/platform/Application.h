@@ -31,6 +31,8 @@ private:
 /// The application as game code sees it.
 class Application {
 public:
+    /// The game's name as the player sees it (window title, notifications).
+    static constexpr const char* productName = "Torvan Road";
     /// Opens an http or https address in the system's browser; false when refused or failed.
     static bool OpenURL(std::string_view address) { return UrlOpener::Get().OpenURL(address); }
     /// Ends the game at the end of this frame.

@@ -47,11 +47,13 @@ void AdmobManager::Start() {
     keyword_ = settings.keyword;
     testRewardedUnit_ = settings.of(AdFormat::Rewarded).testUnit;
     AdOverlay::Ensure();
+    InitializeNotifications();
     for (int n = 0; n < 3; ++n) {
         rewardBasedVideoNo = n;
         RequestRewardedVideo();
     }
     RequestRewardedInterstitialVideo();
+    CheckAnalyticsDependencies();
 }
 
 AdRequest AdmobManager::CreateAdRequest() const {

@@ -5,8 +5,11 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -123,7 +126,38 @@ private:
     bool holding_ = false;
     float heldScale_ = 1;
     std::vector<std::pair<std::string, int>> grants_;
+
+    // ---- Analytics and reminders (AdmobManagerAnalytics.cpp) ----
+public:
+    /// Texts for the reminder shown when the player has left the game ("manager" section of
+    /// assets/config/ads.json); one is drawn at each focus loss, none scheduled when empty.
+    std::vector<std::string> notificationText;
+
+    /// Log one event with one, two or three string parameters, in the order given.
+    void OneParamAnalyticsFunc(std::string_view EventName, std::string_view param1, std::string_view param1Value);
+    void TwoParamAnalyticsFunc(std::string_view EventName, std::string_view param1, std::string_view param1Value,
+                               std::string_view param2, std::string_view param2Value);
+    void ThreeParamAnalyticsFunc(std::string_view EventName, std::string_view param1, std::string_view param1Value,
+                                 std::string_view param2, std::string_view param2Value, std::string_view param3,
+                                 std::string_view param3Value);
+    /// Gaining focus cancels the pending reminder; losing it schedules one.
+    void OnApplicationFocus(bool hasFocus) override;
+    /// The analytics client's default instance, once its dependency check answered "available".
+    bool analyticsReady() const { return analyticsReady_; }
+
+private:
+    /// Start-up: cancels reminders left pending (also on regaining focus).
+    void InitializeNotifications();
+    /// Start-up: asks the analytics client to check its dependencies.
+    void CheckAnalyticsDependencies();
+    void ScheduleReminder();
+    bool analyticsReady_ = false;
+    // ---- end of analytics and reminders ----
 };
+
+/// The reminder texts under "notificationText" in the "manager" section of the ads settings; the
+/// strings of the list, the rest left out with a warning.
+std::vector<std::string> ReadNotificationTexts(const nlohmann::json& manager);
 
 /// Makes the manager's object with its no-ads panel, set from assets/config/ads.json, in
 /// `scene`; a second one (a scene loaded again) gives way to the first as it wakes.

@@ -30,6 +30,7 @@ void ReadUnits(AdmobManager& m) {
     text("ANDROID_RewardedIdMy1", m.ANDROID_RewardedIdMy1);
     text("ANDROID_RewardedIdMy2", m.ANDROID_RewardedIdMy2);
     text("ANDROID_RewardedInterstitialId0", m.ANDROID_RewardedInterstitialId0);
+    m.notificationText = ReadNotificationTexts(*manager);
     if (auto it = manager->find("testAds"); it != manager->end()) {
         if (it->is_boolean()) m.testAds = it->get<bool>();
         else Log::Warning("config/ads.json: \"testAds\" is not true or false; using false");

@@ -1,5 +1,7 @@
 #include "game/menu/MenuAds.h"
 
+#include "game/ads/AdmobManager.h"
+
 namespace torvan::menu {
 
 // The ads manager is not part of the game yet: these are the places it plugs into.
@@ -9,9 +11,13 @@ void BannerRequestAppOpenShow() {}
 
 bool ShowRewardBasedVideo(std::string_view /*rewardOption*/) { return AdsManagerPresent(); }
 
-void OneParamAnalyticsFunc(std::string_view, std::string_view, std::string_view) {}
+void OneParamAnalyticsFunc(std::string_view event, std::string_view name, std::string_view value) {
+    if (AdmobManager* m = AdmobManager::instance.Get()) m->OneParamAnalyticsFunc(event, name, value);
+}
 
-void TwoParamAnalyticsFunc(std::string_view, std::string_view, std::string_view, std::string_view,
-                           std::string_view) {}
+void TwoParamAnalyticsFunc(std::string_view event, std::string_view name1, std::string_view value1,
+                           std::string_view name2, std::string_view value2) {
+    if (AdmobManager* m = AdmobManager::instance.Get()) m->TwoParamAnalyticsFunc(event, name1, value1, name2, value2);
+}
 
 }  // namespace torvan::menu
