@@ -1,7 +1,7 @@
 // The ads a fresh profile meets, played by the bot headless on a fixed clock and seed: the
-// privacy screen's choice, the daily reward's doubling ad, the later starts' count and rating; then the
-// same first start with no network at all, where the doubling offer ends in the no-ads notice and
-// pays nothing.
+// privacy screen's choice, the daily reward's doubling ad, the trip's "Free Cash" ads, the later
+// starts' count and rating; then the same first start with no network at all, where every ad
+// offer ends in the no-ads notice and nothing is paid.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kFirstStart = "--headless --autopilot --seed 7 --clock 2026-12-24T14:00:00 --seconds 90";
+constexpr const char* kFirstStart = "--headless --autopilot --seed 7 --clock 2026-12-24T14:00:00 --seconds 600";
 
 class AdsJourneyTest : public ::testing::Test {
 protected:
@@ -34,6 +34,15 @@ protected:
         EXPECT_TRUE(summary.is_object()) << r.lastLine;
         return summary.is_object() ? summary : nlohmann::json::object();
     }
+    // What the ads did in the run's trip: shown and rewarded counts, grants by key.
+    static nlohmann::json TripAds(const nlohmann::json& summary) {
+        if (!summary.contains("game") || !summary["game"].contains("autopilot") ||
+            !summary["game"]["autopilot"].contains("ads")) {
+            ADD_FAILURE() << "no trip ads report: " << summary.dump();
+            return nlohmann::json::object();
+        }
+        return summary["game"]["autopilot"]["ads"];
+    }
     static nlohmann::json Menu(const nlohmann::json& summary) {
         if (!summary.contains("game") || !summary["game"].contains("menu")) {
             ADD_FAILURE() << "no menu report: " << summary.dump();
@@ -46,13 +55,19 @@ protected:
 
 TEST_F(AdsJourneyTest, TheFirstStartGivesConsentAndLaterStartsCountOnUntilRated) {
     const std::string profile = dir + "/online";
-    const nlohmann::json first = Menu(Run(std::string(kFirstStart) + " --ads fill --data-dir " + profile));
+    const nlohmann::json run = Run(std::string(kFirstStart) + " --ads fill --data-dir " + profile);
+    const nlohmann::json first = Menu(run);
     EXPECT_EQ(first["consent_npa"], 1);
     EXPECT_EQ(Stored(profile, "npa"), StoredInt(1));
     EXPECT_EQ(Stored(profile, "PolicyCheck"), StoredInt(1));
     EXPECT_FALSE(Stored(profile, "RateUsCounter")) << "the consent start has no rating step";
     EXPECT_EQ(first["daily_reward_claimed"], true);
     EXPECT_TRUE(first["daily_reward_doubled"].is_boolean()) << "the bot offered to double the day's coins";
+    // In the trip the bot runs short of cash and watches "Free Cash" ads to their end.
+    const nlohmann::json ads = TripAds(run);
+    ASSERT_TRUE(ads["grants"]["FreeCash"].is_number()) << ads.dump();
+    EXPECT_GE(ads["grants"]["FreeCash"].get<int>(), 1);
+    EXPECT_EQ(ads["rewarded"], ads["grants"]["FreeCash"]);
 
     // Later the same day: no question, no panel, the launch counted.
     const nlohmann::json second =
@@ -75,7 +90,8 @@ TEST_F(AdsJourneyTest, TheFirstStartGivesConsentAndLaterStartsCountOnUntilRated)
 
 TEST_F(AdsJourneyTest, OfflineTheDoublingOfferShowsTheNoAdsNoticeAndPaysNothing) {
     const std::string profile = dir + "/offline";
-    const nlohmann::json menu = Menu(Run(std::string(kFirstStart) + " --ads offline --data-dir " + profile));
+    const nlohmann::json run = Run(std::string(kFirstStart) + " --ads offline --data-dir " + profile);
+    const nlohmann::json menu = Menu(run);
     // Consent needs no network.
     EXPECT_EQ(Stored(profile, "npa"), StoredInt(1));
     EXPECT_EQ(Stored(profile, "PolicyCheck"), StoredInt(1));
@@ -85,6 +101,12 @@ TEST_F(AdsJourneyTest, OfflineTheDoublingOfferShowsTheNoAdsNoticeAndPaysNothing)
     ASSERT_TRUE(menu["spin_prize"].is_number()) << menu.dump();
     // 500 to start with, the day's 100 once, and the wheel's prize.
     EXPECT_EQ(menu["cash_after_menu"], 500 + 100 + menu["spin_prize"].get<int>());
+    // The trip's "Free Cash" asks, the same run's as online, get nothing shown and nothing paid.
+    const nlohmann::json ads = TripAds(run);
+    EXPECT_EQ(ads["rewarded"], 0);
+    EXPECT_EQ(ads["grants"]["FreeCash"], 0);
+    EXPECT_EQ(ads["shown"]["rewarded"], 0);
+    EXPECT_EQ(ads["shown"]["rewarded_interstitial"], 0);
 }
 
 }  // namespace
