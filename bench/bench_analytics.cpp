@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,63 +49,80 @@ long Preemptions() {
 
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-// Each iteration is one frame that logs a thousand events (the wheel's two-parameter kind) and
-// then waits for the writer to have them all in the file.
-void BM_ThousandEventsInOneFrame(benchmark::State& state) {
-    torvan::Log::SetQuiet(true);
+struct Fixture {
+    Fixture() {
+        torvan::Log::SetQuiet(true);
+        torvan::Engine::Options options;
+        options.dataDir = dir.Path();
+        engine = std::make_unique<torvan::Engine>(options);
+        for (int i = 0; i < kEvents; ++i) rewards.push_back(std::to_string(i * 10));
+    }
+    torvan::AnalyticsClient& client() { return engine->System<torvan::AnalyticsClient>(); }
+    void Log(int i) {
+        client().LogEvent("SpinComplete", {{"ScreenName", "SpinWheel"}, {"SpinReward", rewards[static_cast<std::size_t>(i)]}});
+    }
+    static constexpr int kEvents = 1000;
     TempDir dir;
-    torvan::Engine::Options options;
-    options.dataDir = dir.Path();
-    torvan::Engine engine(options);
-    torvan::AnalyticsClient& client = engine.System<torvan::AnalyticsClient>();
-    constexpr int kEvents = 1000;
+    std::unique_ptr<torvan::Engine> engine;
     std::vector<std::string> rewards;
-    for (int i = 0; i < kEvents; ++i) rewards.push_back(std::to_string(i * 10));
+};
 
-    double worstUnpreempted = 0;
-    int preemptedCalls = 0;
-    double worstCall = 0, worstFrame = 0, frameSum = 0, writeSum = 0;
-    std::vector<double> calls;
-    calls.reserve(static_cast<std::size_t>(kEvents) * 64);
+// Each iteration is one frame that logs a thousand events (the wheel's two-parameter kind, far
+// more than a menu ever logs in a frame), then waits for the writer to have them all in the file.
+void BM_ThousandEventsInOneFrame(benchmark::State& state) {
+    Fixture f;
+    double worstFrame = 0, frameSum = 0, writeSum = 0;
     int frames = 0;
     for (auto _ : state) {
         const auto frameStart = Clock::now();
-        for (int i = 0; i < kEvents; ++i) {
-            const long before = Preemptions();
-            const auto t0 = Clock::now();
-            client.LogEvent("SpinComplete", {{"ScreenName", "SpinWheel"}, {"SpinReward", rewards[static_cast<std::size_t>(i)]}});
-            const double us = Micros(Clock::now() - t0);
-            const long preempted = Preemptions() - before;
-            worstCall = std::max(worstCall, us);
-            if (preempted == 0) worstUnpreempted = std::max(worstUnpreempted, us);
-            else ++preemptedCalls;
-            if (calls.size() < calls.capacity()) calls.push_back(us);
-        }
+        for (int i = 0; i < Fixture::kEvents; ++i) f.Log(i);
         const auto frameEnd = Clock::now();
-        if (!client.Flush(std::chrono::seconds(10))) state.SkipWithError("the writer did not catch up in 10 s");
-        const auto written = Clock::now();
+        if (!f.client().Flush(std::chrono::seconds(10))) state.SkipWithError("the writer did not catch up in 10 s");
         const double frame = Micros(frameEnd - frameStart);
         worstFrame = std::max(worstFrame, frame);
         frameSum += frame;
-        writeSum += Micros(written - frameStart);
+        writeSum += Micros(Clock::now() - frameStart);
         ++frames;
     }
-    std::sort(calls.begin(), calls.end());
     state.counters["frame_us_mean"] = frameSum / frames;
     state.counters["frame_us_worst"] = worstFrame;
-    state.counters["call_us_median"] = calls.empty() ? 0 : calls[calls.size() / 2];
-    state.counters["call_us_p99"] = calls.empty() ? 0 : calls[calls.size() * 99 / 100];
-    state.counters["call_us_worst"] = worstCall;
-    // A machine shared with other work takes the thread away now and then, mid-call; the worst
-    // call that kept its core is the logging's own cost.
-    state.counters["call_us_worst_unpreempted"] = worstUnpreempted;
-    state.counters["calls_preempted"] = preemptedCalls;
-    // Lines per second from the first event of a frame to the last one in the file.
-    state.counters["writer_lines_per_s"] = kEvents * frames / (writeSum / 1e6);
     state.counters["frame_budget_us"] = 1e6 / 60;
-    state.SetItemsProcessed(static_cast<int64_t>(frames) * kEvents);
+    // Lines per second from a frame's first event until its last one is in the file.
+    state.counters["writer_lines_per_s"] = Fixture::kEvents * frames / (writeSum / 1e6);
+    state.SetItemsProcessed(static_cast<int64_t>(frames) * Fixture::kEvents);
 }
 BENCHMARK(BM_ThousandEventsInOneFrame)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The same frames, each call timed on its own: the worst call is what one event can add to a
+// frame. A machine shared with other work takes the thread away now and then, mid-call; the
+// worst call that kept its core is the logging's own cost.
+void BM_EachLogEventCall(benchmark::State& state) {
+    Fixture f;
+    std::vector<double> calls;
+    calls.reserve(static_cast<std::size_t>(Fixture::kEvents) * 50);
+    double worst = 0, worstUnpreempted = 0;
+    int preempted = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < Fixture::kEvents; ++i) {
+            const long before = Preemptions();
+            const auto t0 = Clock::now();
+            f.Log(i);
+            const double us = Micros(Clock::now() - t0);
+            worst = std::max(worst, us);
+            if (Preemptions() == before) worstUnpreempted = std::max(worstUnpreempted, us);
+            else ++preempted;
+            if (calls.size() < calls.capacity()) calls.push_back(us);
+        }
+        f.client().Flush(std::chrono::seconds(10));
+    }
+    std::sort(calls.begin(), calls.end());
+    state.counters["call_us_median"] = calls.empty() ? 0 : calls[calls.size() / 2];
+    state.counters["call_us_p99"] = calls.empty() ? 0 : calls[calls.size() * 99 / 100];
+    state.counters["call_us_worst"] = worst;
+    state.counters["call_us_worst_unpreempted"] = worstUnpreempted;
+    state.counters["calls_preempted"] = preempted;
+}
+BENCHMARK(BM_EachLogEventCall)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 
