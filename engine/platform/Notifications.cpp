@@ -3,7 +3,9 @@
 #include <dbus/dbus.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,8 @@
 #include "engine/prefs/PreferenceStore.h"
 
 namespace torvan {
+
+namespace fs = std::filesystem;
 
 // --- the Notify message --------------------------------------------------------------------
 
@@ -294,12 +298,33 @@ std::optional<LocalNotifications::Pending> LocalNotifications::pending() const {
     return p;
 }
 
+std::string LocalNotifications::IconFor(const std::string& name) const {
+    if (name.empty() || name.find_first_of("/:") != std::string::npos) return name;
+    std::error_code ec;
+    const fs::path file = fs::weakly_canonical(engine_.AssetPath("icons/" + name + ".png"), ec);
+    if (ec || !fs::is_regular_file(file, ec)) return name;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
 void LocalNotifications::BeginFrame() {
     if (!pending_) return;
     if (WallSeconds(engine_.System<LocalClock>().Now()) < WallSeconds(pending_->due)) return;
-    const LocalNotification n = std::move(pending_->notification);
+    LocalNotification n = std::move(pending_->notification);
     pending_.reset();
     engine_.prefs().DeleteKey(kPendingKey);
+    n.smallIcon = IconFor(n.smallIcon);
+    n.largeIcon = IconFor(n.largeIcon);
     service().Show(n);
 }
 

@@ -117,8 +117,12 @@ public:
     void SetService(std::unique_ptr<NotificationService> service) { service_ = std::move(service); }
     NotificationService& service();
 
-    /// Shows the pending reminder once it is due.
+    /// Shows the pending reminder once it is due, each icon name that has an image in the
+    /// assets (icons/<name>.png) given as that file's file:// address.
     void BeginFrame() override;
+    /// `name` as the notification service is given it: the file:// address of
+    /// icons/<name>.png in the assets when there is one, else the name itself (an icon theme's).
+    std::string IconFor(const std::string& name) const;
 
 private:
     Engine& engine_;

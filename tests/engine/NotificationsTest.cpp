@@ -100,8 +100,14 @@ TEST(NotificationsTest, AScheduledReminderWaitsInTheProfileAndShowsOnceWhenDue) 
     ASSERT_EQ(run.shown->shown.size(), 1u);
     EXPECT_EQ(run.shown->shown[0].title, "Torvan Road");
     EXPECT_EQ(run.shown->shown[0].text, "Back on the road?");
-    EXPECT_EQ(run.shown->shown[0].smallIcon, "icon_1");
-    EXPECT_EQ(run.shown->shown[0].largeIcon, "icon_0");
+    // The game's own icons go as the files it ships.
+    const auto uri = [&](const char* file) {
+        return "file://" + fs::weakly_canonical(run.engine.AssetPath(file)).string();
+    };
+    EXPECT_EQ(run.shown->shown[0].smallIcon, uri("icons/icon_1.png"));
+    EXPECT_EQ(run.shown->shown[0].largeIcon, uri("icons/icon_0.png"));
+    EXPECT_TRUE(fs::is_regular_file(run.engine.AssetPath("icons/icon_1.png")));
+    EXPECT_TRUE(fs::is_regular_file(run.engine.AssetPath("icons/icon_0.png")));
     EXPECT_FALSE(run.notifications().pending().has_value());
     EXPECT_FALSE(run.engine.prefs().HasKey(LocalNotifications::kPendingKey));
     run.Later(3600);
@@ -144,6 +150,29 @@ TEST(NotificationsTest, InitialisingCancelsThePendingReminderOfThisRunAndOfTheLa
         run.Later(24 * 3600);
         EXPECT_TRUE(run.shown->shown.empty());
     }
+}
+
+TEST(NotificationsTest, IconsWithAnImageInTheAssetsGoAsFileAddresses) {
+    ScratchDir dir;
+    const std::string assets = dir.path + "/my assets";
+    fs::create_directories(assets + "/icons");
+    std::ofstream(assets + "/icons/icon_0.png") << "png";
+    Engine::Options o;
+    o.assetDir = assets;
+    Engine engine(o);
+    const std::string encodedDir = "file://" + fs::weakly_canonical(dir.path).string() + "/my%20assets";
+    struct Case {
+        std::string name, given;
+    } cases[] = {
+        {"icon_0", encodedDir + "/icons/icon_0.png"},
+        {"icon_1", "icon_1"},  // no image shipped: the icon theme may know the name
+        {"dialog-information", "dialog-information"},
+        {"/usr/share/pixmaps/x.png", "/usr/share/pixmaps/x.png"},
+        {"file:///tmp/x.png", "file:///tmp/x.png"},
+        {"../icons/icon_0", "../icons/icon_0"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine.System<LocalNotifications>().IconFor(c.name), c.given) << c.name;
 }
 
 // Reads the arguments of a Notify call back with libdbus's own iterators.
