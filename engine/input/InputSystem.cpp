@@ -54,6 +54,30 @@ void InputSystem::BeginFrame() {
     keysDown_ = (frame_.keys() & ~previous.keys()) | frame_.keyTaps();
     keysUp_ = previous.keys() & ~frame_.keys();
     uiPresses_ = frame_.uiPresses();
+
+    // The frame itself stays whole, so what is held under a layer does not read as pressed
+    // anew the frame it goes.
+    taken_ = false;
+    for (std::size_t i = 0; i < layers_.size() && !taken_; ++i) {
+        FrontLayer run = layers_[i].run;  // a layer may add or remove layers
+        if (run && run()) taken_ = true;
+    }
+    if (taken_) {
+        buttonsDown_.clear();
+        buttonsUp_.clear();
+        keysDown_.reset();
+        keysUp_.reset();
+        uiPresses_.clear();
+    }
+}
+
+void InputSystem::AddFrontLayer(const void* owner, FrontLayer layer) {
+    RemoveFrontLayer(owner);
+    layers_.push_back({owner, std::move(layer)});
+}
+
+void InputSystem::RemoveFrontLayer(const void* owner) {
+    std::erase_if(layers_, [owner](const Layer& l) { return l.owner == owner; });
 }
 
 bool InputSystem::ConsumeButtonPress(std::string_view name) {

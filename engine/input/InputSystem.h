@@ -1,5 +1,6 @@
 #pragma once
 #include <bitset>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,28 +51,38 @@ public:
     }
 
     /// 0 for an axis no source reported this frame.
-    float GetAxisRaw(std::string_view name) const { return frame_.axis(name); }
-    bool GetButton(std::string_view name) const { return frame_.button(name); }
+    float GetAxisRaw(std::string_view name) const { return reads().axis(name); }
+    bool GetButton(std::string_view name) const { return reads().button(name); }
     bool GetButtonDown(std::string_view name) const { return buttonsDown_.contains(name); }
     bool GetButtonUp(std::string_view name) const { return buttonsUp_.contains(name); }
-    bool GetKey(KeyCode key) const { return frame_.key(key); }
+    bool GetKey(KeyCode key) const { return reads().key(key); }
     bool GetKeyDown(KeyCode key) const { return Test(keysDown_, key); }
     bool GetKeyUp(KeyCode key) const { return Test(keysUp_, key); }
     /// Any key or button held this frame.
-    bool anyKey() const { return frame_.keys().any() || frame_.anyButton(); }
+    bool anyKey() const { return reads().keys().any() || reads().anyButton(); }
     /// Any key or button went down this frame.
     bool anyKeyDown() const { return keysDown_.any() || !buttonsDown_.empty(); }
 
-    float throttle() const { return frame_.throttle(); }
-    float brake() const { return frame_.brake(); }
-    float steer() const { return frame_.steer(); }
-    bool handbrake() const { return frame_.handbrake(); }
+    float throttle() const { return reads().throttle(); }
+    float brake() const { return reads().brake(); }
+    float steer() const { return reads().steer(); }
+    bool handbrake() const { return reads().handbrake(); }
 
     /// True once for an on-screen button pressed this frame: the press is used up, so two
     /// handlers never both act on it. Presses nobody consumed lapse at the next frame.
     bool ConsumeButtonPress(std::string_view name);
     /// Whether an on-screen button was pressed this frame and not yet consumed.
     bool GetUiButtonDown(std::string_view name) const { return uiPresses_.contains(name); }
+
+    /// A layer drawn over the game that answers some controls itself (a full-screen ad, a
+    /// notice). Layers run in the order added, each frame right after the poll and before
+    /// anything in the game reads input; one may consume presses, and returns true to take the
+    /// whole frame, so the game reads idle controls until a frame no layer takes.
+    using FrontLayer = std::function<bool()>;
+    void AddFrontLayer(const void* owner, FrontLayer layer);
+    void RemoveFrontLayer(const void* owner);
+    /// Whether a front layer took this frame's input.
+    bool taken() const { return taken_; }
 
     /// The kind of control the player used last (a desktop's keyboard and mouse until another
     /// speaks up), so texts can name the key, the pad button or the tap that does a thing.
@@ -87,7 +98,16 @@ private:
         return i < kKeyCodeCount && bits.test(i);
     }
 
+    const InputFrame& reads() const { return taken_ ? idle_ : frame_; }
+
     Engine& engine_;
+    struct Layer {
+        const void* owner;
+        FrontLayer run;
+    };
+    std::vector<Layer> layers_;
+    bool taken_ = false;
+    InputFrame idle_;
     std::vector<InputSource*> sources_;
     std::vector<std::unique_ptr<InputSource>> owned_;
     InputFrame frame_;

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/AdNetwork.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -68,6 +69,7 @@ void AdOverlay::Build() {
     if (built_) return;
     built_ = true;
     Engine& e = *Engine::Current();
+    InputSystem::Get().AddFrontLayer(this, &AdOverlay::TakeKeys);
     GameObject* root = gameObject();
 
     // The backdrop catches every tap meant for the game underneath.
@@ -140,6 +142,21 @@ std::string AdOverlay::CloseText(bool rewarded, bool finished) {
     if (rewarded && !finished) return "Skip (no reward)";
     return "Close";
 }
+
+bool AdOverlay::TakeKeys() {
+    AdNetwork& network = AdNetworkHost::Network();
+    if (!network.playing()) return false;
+    InputSystem& input = InputSystem::Get();
+    // Each check consumes its press, so evaluate them all: none is left for the next frame.
+    const bool back = input.ConsumeButtonPress("Pause") | input.ConsumeButtonPress("Interact");
+    const bool enter = input.ConsumeButtonPress("TutorialNext") | input.GetKeyDown(KeyCode::Space);
+    // The close button is there from the first second (a rewarded ad's says the reward is lost),
+    // so the keys close whatever is playing, as a tap on it would.
+    if (back || enter) network.ClosePlaying();
+    return true;
+}
+
+void AdOverlay::OnDestroy() { InputSystem::Get().RemoveFrontLayer(this); }
 
 void AdOverlay::Update() {
     if (!built_) Build();

@@ -2,7 +2,8 @@
 // Draws what the ad network puts on screen: the full-screen ad that is playing, with its
 // countdown and close button, and the banners on screen as strips at their size and position.
 // It lives on a canvas of its own above every other one and survives scene loads, so no HUD or
-// menu panel is ever drawn over an ad, and a full-screen ad takes every tap while it is up.
+// menu panel is ever drawn over an ad, and a full-screen ad takes every tap and every key while
+// it is up: Escape, Enter (the pad's A, B and Start) press its close button, nothing else moves.
 #include <array>
 #include <string>
 
@@ -29,6 +30,7 @@ public:
     static AdOverlay& Ensure();
 
     void Update() override;
+    void OnDestroy() override;
 
     /// What the overlay shows now, as a player reads it (tests and the bot look here).
     bool fullScreenShowing() const;
@@ -48,6 +50,9 @@ public:
 private:
     void Build();
     void Sync(AdNetwork& network);
+    /// Answers the keys while a full-screen ad is up; true when it is, so the game behind reads
+    /// idle controls.
+    static bool TakeKeys();
 
     Ref<GameObject> screen_;
     Ref<Text> title_;

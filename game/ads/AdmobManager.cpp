@@ -10,6 +10,9 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/AdOverlay.h"
 #include "game/hud/GUIManager.h"
+#include "game/menu/MainMenu.h"
+#include "game/menu/RewardSystem.h"
+#include "game/menu/SpinWheel.h"
 
 namespace torvan {
 
@@ -33,6 +36,7 @@ void AdmobManager::Awake() {
     // A new run's first manager: the run's counters start over, as they do at a launch.
     rewardOption.clear();
     rewardBasedVideoNo = 0;
+    intersNo = 0;
     DontDestroyOnLoad(gameObject());
 }
 
@@ -47,6 +51,7 @@ void AdmobManager::Start() {
     keyword_ = settings.keyword;
     testRewardedUnit_ = settings.of(AdFormat::Rewarded).testUnit;
     AdOverlay::Ensure();
+    StartInterstitialRequests();
     InitializeNotifications();
     for (int n = 0; n < 3; ++n) {
         rewardBasedVideoNo = n;
@@ -199,16 +204,38 @@ void AdmobManager::OnRewardEarned(const AdReward& reward) {
 }
 
 void AdmobManager::AllRewardsOnWatchingRewardedAds() {
-    const std::string key = rewardOption;
+    // Taken off first: a grant that offers another ad sets a key of its own.
+    const std::string key = std::move(rewardOption);
     rewardOption.clear();
     bool granted = false;
-    if (key == "FreeCash" || key == "Continue") {
-        if (GUIManager* hud = GUIManager::Instance.Get()) {
-            if (key == "FreeCash") hud->FreeCashReward();
-            else hud->ContinueGameReward();
-            granted = true;
-        }
+    GUIManager* hud = GUIManager::Instance.Get();
+    MainMenu* menu = MainMenu::instance.Get();
+    RewardSystem* daily = menu ? menu->rewardSystem.Get() : nullptr;
+    SpinWheel* wheel = menu ? menu->spinWheel.Get() : nullptr;
+    if (key == "FreeCash" && hud) {
+        hud->FreeCashReward();
+        granted = true;
+    } else if (key == "Continue" && hud) {
+        hud->ContinueGameReward();
+        granted = true;
+    } else if (key == "Coins" && menu) {
+        menu->RewardCoins();
+        granted = true;
+    } else if (key == "UnlockLevel" && menu) {
+        menu->RewardUnlockLevel();
+        granted = true;
+    } else if (key == "DoubleCoinsReward" && daily) {
+        daily->RewardDoubleCoins();
+        granted = true;
+    } else if (key == "FreeSpin" && wheel) {
+        wheel->RewardSpin();
+        granted = true;
+    } else if (key == "DoubleCoinsSpin" && wheel) {
+        wheel->RewardCoins();
+        granted = true;
     }
+    // "DoubleCoins", "DoubleCoins1", "DoubleCoins2" and "SkipLevel" are known keys that no
+    // offer in this game makes; like any other text they grant nothing.
     if (!granted) return;
     for (auto& [k, count] : grants_)
         if (k == key) {

@@ -153,6 +153,33 @@ private:
     void ScheduleReminder();
     bool analyticsReady_ = false;
     // ---- end of analytics and reminders ----
+
+    // --- Interstitials: three slots shown on the trip's pause behind a loading panel ---------
+public:
+    std::string ANDROID_InterstitialId0, ANDROID_InterstitialId1, ANDROID_InterstitialId2;
+    /// Shown around an interstitial, above the HUD and under the ad.
+    Ref<GameObject> loadingAdvertPanel;
+    /// The slot the next interstitial request fills; 2 after start-up, later the slot last shown.
+    static inline int intersNo = 0;
+
+    /// Loads an interstitial into slot `intersNo`.
+    void RequestInterstitial();
+    /// Shows the first ready interstitial behind the loading panel, or asks for one.
+    void ShowInterstitial();
+    const AdPtr& interstitial(int n) const { return interstitials_[static_cast<std::size_t>(n)]; }
+    /// Interstitial routines still running (started by ShowInterstitial, not yet at their end).
+    int interstitialRoutines() const { return interstitialRoutines_; }
+
+private:
+    Routine Wait_advert0();
+    Routine Wait_advert1();
+    Routine Wait_advert2();
+    Routine WaitAdvert(int n);
+    void StartInterstitialRequests();
+    void PrintStatus(const std::string& message);
+    std::array<AdPtr, 3> interstitials_;  // interstitial0, interstitial1, interstitial2
+    int interstitialRoutines_ = 0;
+    // --- end of interstitials ----------------------------------------------------------------
 };
 
 /// The reminder texts under "notificationText" in the "manager" section of the ads settings; the

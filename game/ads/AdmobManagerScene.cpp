@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DialogKeys.h"
@@ -17,6 +18,28 @@ namespace {
 // Over every HUD and menu panel, under the ads themselves.
 constexpr int kNoAdsSortingOrder = 29000;
 
+// The no-ads notice answers Enter and Escape (the pad's B and Start) as its OK button, ahead of
+// the game, so the key that dismisses it does not also pause the trip or leave a menu screen.
+// Everything else, the pad's A (the jump) included, still reaches a game running behind it.
+class NoticeKeys final : public Component {
+public:
+    Ref<Button> ok;
+
+    void OnEnable() override {
+        Ref<Button> button = ok;
+        InputSystem::Get().AddFrontLayer(this, [button] {
+            Button* b = button.Get();
+            if (!b || !b->isActiveAndEnabled()) return false;
+            InputSystem& input = InputSystem::Get();
+            const bool enter = input.ConsumeButtonPress("TutorialNext");
+            const bool back = input.ConsumeButtonPress("Pause") || input.ConsumeButtonPress("Interact");
+            if (enter || back) b->Click();
+            return false;
+        });
+    }
+    void OnDisable() override { InputSystem::Get().RemoveFrontLayer(this); }
+};
+
 void ReadUnits(AdmobManager& m) {
     auto loaded = Resources::LoadJson("config/ads");
     if (!loaded) return;  // the network has said so already
@@ -26,6 +49,9 @@ void ReadUnits(AdmobManager& m) {
     auto text = [&](const char* key, std::string& out) {
         if (auto it = manager->find(key); it != manager->end() && it->is_string()) out = it->get<std::string>();
     };
+    text("ANDROID_InterstitialId0", m.ANDROID_InterstitialId0);
+    text("ANDROID_InterstitialId1", m.ANDROID_InterstitialId1);
+    text("ANDROID_InterstitialId2", m.ANDROID_InterstitialId2);
     text("ANDROID_RewardedIdMy0", m.ANDROID_RewardedIdMy0);
     text("ANDROID_RewardedIdMy1", m.ANDROID_RewardedIdMy1);
     text("ANDROID_RewardedIdMy2", m.ANDROID_RewardedIdMy2);
@@ -140,6 +166,21 @@ GameObject* BuildNoAdsPanel(Scene& scene, GameObject* root) {
     ok->onClick.AddListener([panelRef] {
         if (GameObject* p = panelRef.Get()) p->SetActive(false);
     });
+    panel->AddComponent<NoticeKeys>()->ok = ok;
+    panel->SetActive(false);
+    return panel;
+}
+
+// Said for the two seconds before an interstitial and the first second of it; the dimmed
+// backdrop keeps taps off the pause panel the ad is about to cover.
+GameObject* BuildLoadingAdvertPanel(Scene& scene, GameObject* root) {
+    using namespace hud;
+    GameObject* panel = Stretched(scene, "loadingAdvertPanel", root);
+    Paint(panel, kDim);
+    GameObject* card = Placed(scene, "LoadingAdvertCard", panel, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(760, 200));
+    Paint(card, kNoticePanel, "rounded");
+    Label(Placed(scene, "LoadingAdvertText", card, Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(700, 140)),
+          "Loading advertisement...", 46, TextAnchor::MiddleCenter, Color::white(), true);
     panel->SetActive(false);
     return panel;
 }
@@ -151,6 +192,7 @@ AdmobManager* BuildAdmobManager(Scene& scene) {
     auto* manager = root->AddComponent<AdmobManager>();
     ReadUnits(*manager);
     manager->noAdsAvailable = BuildNoAdsPanel(scene, root);
+    manager->loadingAdvertPanel = BuildLoadingAdvertPanel(scene, root);
     ReadStoreLinks(*manager);
     manager->reviewPanel = BuildReviewPanel(scene, root, *manager);
     root->AddComponent<ReviewOnMenuReturn>();

@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/ads/AdmobManager.h"
 #include "game/frontend/LoadingSync.h"
 #include "game/frontend/QuestManager.h"
 #include "game/player/Controller.h"
@@ -208,7 +209,8 @@ Routine GUIManager::HungerProcess() {
 
 void GUIManager::OnPause(float pause) {
     Engine::Current()->time().timeScale = pause;
-    // The ads manager joins with the ads; until then pausing only stops the clock.
+    if (pause == 0)
+        if (AdmobManager* ads = AdmobManager::instance.Get()) ads->ShowInterstitial();
 }
 
 void GUIManager::TogglePause() {

@@ -4,12 +4,18 @@
 
 namespace torvan::menu {
 
-// The ads manager is not part of the game yet: these are the places it plugs into.
-bool AdsManagerPresent() { return false; }
+bool AdsManagerPresent() { return AdmobManager::instance.Get() != nullptr; }
 
 void BannerRequestAppOpenShow() {}
 
-bool ShowRewardBasedVideo(std::string_view /*rewardOption*/) { return AdsManagerPresent(); }
+bool ShowRewardBasedVideo(std::string_view rewardOption) {
+    AdmobManager* manager = AdmobManager::instance.Get();
+    if (!manager) return false;
+    // With a manager, it answers every offer itself: the ad, or its own no-ads panel.
+    AdmobManager::rewardOption = std::string(rewardOption);
+    manager->ShowRewardBasedVideo();
+    return true;
+}
 
 void OneParamAnalyticsFunc(std::string_view event, std::string_view name, std::string_view value) {
     if (AdmobManager* m = AdmobManager::instance.Get()) m->OneParamAnalyticsFunc(event, name, value);

@@ -8,6 +8,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/platform/SystemInfo.h"
+#include "game/ads/AdmobManager.h"
 #include "game/frontend/LanguageHelper.h"
 #include "game/frontend/LoadingSync.h"
 #include "game/frontend/Settings.h"
@@ -350,6 +351,8 @@ void BuildMenuScene(Scene& scene, const GameOptions& options) {
     ring->SetActive(false);
     nav->focusRing = ring;
     TranslateMenu(canvas);
+    // The run may begin here (a stage, a test); otherwise this one gives way to the first.
+    BuildAdmobManager(scene);
 
     if (options.stage == "menu" || options.stage == "wheel")
         scene.CreateGameObject("MenuStage")->AddComponent<MenuStage>()->openWheel = options.stage == "wheel";

@@ -39,10 +39,16 @@ struct TripRun {
         hud = GUIManager::Instance.Get();
         ASSERT_NE(hud, nullptr);
     }
-    // Answers the start-up loads, in the order they were asked: three rewarded slots, then the
-    // rewarded interstitial.
+    // Answers the start-up loads of the three rewarded slots and the rewarded interstitial as
+    // told; every other format's load fails.
     void Answer(bool slot0, bool slot1, bool slot2, bool interstitial) {
-        for (bool fill : {slot0, slot1, slot2, interstitial}) ASSERT_TRUE(fill ? net->Fill() : net->Fail("No fill."));
+        const bool fills[] = {slot0, slot1, slot2, interstitial};
+        int next = 0;
+        while (net->waiting() > 0) {
+            const AdFormat f = net->waitingFormat(0);
+            const bool rewarded = f == AdFormat::Rewarded || f == AdFormat::RewardedInterstitial;
+            ASSERT_TRUE(rewarded && next < 4 && fills[next++] ? net->Fill() : net->Fail("No fill."));
+        }
         engine.Frame();
     }
     static int CashHeld() { return GameData::Instance()->Cash(); }
@@ -58,14 +64,14 @@ class AdmobManagerTest : public ::testing::Test, protected TripRun {};
 
 TEST_F(AdmobManagerTest, StartUpAsksForEachRewardedSlotThenTheRewardedInterstitial) {
     StartTrip();
-    ASSERT_EQ(net->waiting(), 4u);
-    const std::string units[] = {manager->ANDROID_RewardedIdMy0, manager->ANDROID_RewardedIdMy1,
-                                 manager->ANDROID_RewardedIdMy2, manager->ANDROID_RewardedInterstitialId0};
-    for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_FALSE(units[i].empty()) << i;
-        EXPECT_EQ(net->waitingUnit(i), units[i]) << i;
-    }
-    EXPECT_EQ(net->waitingFormat(3), AdFormat::RewardedInterstitial);
+    std::vector<std::string> asked;
+    for (std::size_t i = 0; i < net->waiting(); ++i)
+        if (net->waitingFormat(i) == AdFormat::Rewarded || net->waitingFormat(i) == AdFormat::RewardedInterstitial)
+            asked.push_back(net->waitingUnit(i));
+    const std::vector<std::string> units = {manager->ANDROID_RewardedIdMy0, manager->ANDROID_RewardedIdMy1,
+                                            manager->ANDROID_RewardedIdMy2, manager->ANDROID_RewardedInterstitialId0};
+    EXPECT_EQ(asked, units);
+    for (const std::string& unit : units) EXPECT_FALSE(unit.empty());
     EXPECT_EQ(AdmobManager::rewardBasedVideoNo, 2);
     // The player has not chosen yet, so ads are not personalised; the configured keyword goes along.
     EXPECT_TRUE(net->lastRequest().nonPersonalized);
