@@ -36,7 +36,7 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 const char* Usage() {
     return "usage: torvan [--headless] [--scene NAME] [--autopilot] [--no-consumption]\n"
            "              [--seconds N | --frames N] [--size WxH] [--screenshot FILE.png]\n"
-           "              [--stage trunk|shop|behind|offroad|hunt|settings|aim|pause]\n"
+           "              [--stage trunk|shop|behind|offroad|hunt|settings|aim|pause|ad]\n"
            "              [--data-dir DIR] [--assets DIR] [--seed S]\n"
            "              [--clock YYYY-MM-DDTHH:MM:SS] [--ads fill|nofill|offline] [--help]\n"
            "  --headless      run without a window on the simulated clock\n"
@@ -58,7 +58,8 @@ const char* Usage() {
            "                  --stage pause: paused, over the opening tutorial of a new profile;\n"
            "                  --stage menu: the menu with no panel open; --stage wheel: the\n"
            "                  menu with the spin wheel open; --stage aim: on foot, firing the\n"
-           "                  rifle in front of a deer\n"
+           "                  rifle in front of a deer; --stage ad: the menu playing a\n"
+           "                  rewarded ad as soon as one has loaded\n"
            "  --data-dir DIR  where preferences and the log live (default: $TORVAN_DATA_DIR,\n"
            "                  else $XDG_DATA_HOME/torvan, else ~/.local/share/torvan)\n"
            "  --assets DIR    the game's asset folder (default: share/torvan/assets beside the\n"
@@ -154,9 +155,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             const std::string* v = value("--stage");
             if (!v) return std::nullopt;
             if (*v != "trunk" && *v != "shop" && *v != "behind" && *v != "offroad" && *v != "hunt" &&
-                *v != "settings" && *v != "menu" && *v != "wheel" && *v != "aim" && *v != "pause") {
+                *v != "settings" && *v != "menu" && *v != "wheel" && *v != "aim" && *v != "pause" && *v != "ad") {
                 error = "--stage knows only 'trunk', 'shop', 'behind', 'offroad', 'hunt', 'settings', 'menu', "
-                        "'wheel', 'aim' and 'pause', not '" + *v + "'";
+                        "'wheel', 'aim', 'pause' and 'ad', not '" + *v + "'";
                 return std::nullopt;
             }
             cl.stage = *v;

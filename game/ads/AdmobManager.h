@@ -186,6 +186,9 @@ private:
 /// strings of the list, the rest left out with a warning.
 std::vector<std::string> ReadNotificationTexts(const nlohmann::json& manager);
 
+/// For pictures of a rewarded ad: the menu offers its free cash as soon as an ad has loaded.
+void StageRewardedAd(Scene& scene);
+
 /// Makes the manager's object with its no-ads panel, set from assets/config/ads.json, in
 /// `scene`; a second one (a scene loaded again) gives way to the first as it wakes.
 AdmobManager* BuildAdmobManager(Scene& scene);

@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DialogKeys.h"
 #include "game/ads/AdmobManager.h"
+#include "game/menu/MainMenu.h"
 #include "game/menu/MenuAds.h"
 #include "game/scenes/TripHudParts.h"
 
@@ -185,7 +186,25 @@ GameObject* BuildLoadingAdvertPanel(Scene& scene, GameObject* root) {
     return panel;
 }
 
+class RewardedAdStage final : public Component {
+public:
+    void Update() override {
+        AdmobManager* manager = AdmobManager::instance.Get();
+        MainMenu* menu = MainMenu::instance.Get();
+        if (!manager || !menu) return;
+        for (int n = 0; n < 3; ++n) {
+            const AdPtr& ad = manager->rewardedAd(n);
+            if (!AdNetworkHost::Network().CanShow(ad.get())) continue;
+            menu->WatchAdToGetCoins();
+            Destroy(this);
+            return;
+        }
+    }
+};
+
 }  // namespace
+
+void StageRewardedAd(Scene& scene) { scene.CreateGameObject("RewardedAdStage")->AddComponent<RewardedAdStage>(); }
 
 AdmobManager* BuildAdmobManager(Scene& scene) {
     GameObject* root = scene.CreateGameObject("AdmobManager");

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/Transform.h"
+#include "game/ads/AdmobManager.h"
 #include "game/frontend/Volume.h"
 #include "game/scenes/AutopilotMenu.h"
 #include "game/scenes/MenuScene.h"
@@ -53,6 +54,7 @@ void AddGameScenes(Engine& engine, const GameOptions& options) {
     engine.AddSceneToBuild(1, kMenuScene, [options](Scene& scene) {
         BuildMenuScene(scene, options);
         WithStoredVolume(scene);
+        if (options.stage == "ad") StageRewardedAd(scene);
     });
     engine.AddSceneToBuild(2, kTripScene, [options](Scene& scene) {
         BuildTripScene(scene, options);

@@ -507,3 +507,34 @@ TEST_F(ScreenshotTest, TheSpinWheelShowsItsPrizesAndTheSpinButton) {
     EXPECT_GT(image.Share(0.6, 0.535, 0.8, 0.555, orange), 0.8) << "no Spin button";
     EXPECT_GT(image.SharpEdges(0.63, 0.27, 0.77, 0.33, 40), 4) << "no spin count";
 }
+
+// A rewarded ad playing over the menu: the dark screen over everything, the advertiser's card in
+// the middle, the countdown and the skip button at the top right, the progress bar part filled.
+TEST_F(ScreenshotTest, ARewardedAdPlaysWithItsCountdownOverTheMenu) {
+    const std::string shot = dir + "/ad.png";
+    // Loads answer within 2.5 s when every one fills; the ad plays for 15 s.
+    RunResult r = RunWindowed("--scene menu --stage ad --ads fill --seconds 5 --clock 2026-12-24T14:00:00 --screenshot " +
+                              shot + " --size 640x360 --data-dir " + dir);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("<color=red>Rewarded Video Show: </color> "), std::string::npos) << r.out;
+    Image image;
+    ASSERT_TRUE(image.Load(shot)) << r.out;
+    SCOPED_TRACE("picture kept at " + shot);
+    // Nothing of the menu's sky or buttons shows round the ad: its backdrop is near black.
+    const auto dark = [](const unsigned char* p) { return std::max({p[0], p[1], p[2]}) < 40; };
+    EXPECT_GT(image.Share(0.0, 0.2, 0.1, 0.8, dark), 0.9) << "the menu shows beside the ad";
+    EXPECT_GT(image.Share(0.9, 0.2, 1.0, 0.8, dark), 0.9);
+    // The advertiser's card, one bright colour with its headline in white.
+    const Rgb card = image.Mean(0.25, 0.3, 0.75, 0.4);
+    EXPECT_GT(std::max({card.r, card.g, card.b}) - std::min({card.r, card.g, card.b}), 60) << "no coloured card";
+    EXPECT_GT(image.SharpEdges(0.3, 0.38, 0.7, 0.5, 60), 40) << "no headline on the card";
+    // "Reward in N s" and the light skip button beside it.
+    EXPECT_GT(image.SharpEdges(0.6, 0.02, 0.78, 0.11, 60), 20) << "no countdown";
+    const auto light = [](const unsigned char* p) { return p[0] > 210 && p[1] > 210 && p[2] > 210; };
+    EXPECT_GT(image.Share(0.8, 0.03, 0.97, 0.1, light), 0.4) << "no skip button";
+    // A few seconds in: the bar's start is yellow and its end still the empty track.
+    const auto yellow = [](const unsigned char* p) { return p[0] > 200 && p[1] > 150 && p[2] < 90; };
+    const double barTop = 1.0 - 77.0 / 1080, barBottom = 1.0 - 63.0 / 1080;
+    EXPECT_GT(image.Share(0.09, barTop, 0.12, barBottom, yellow), 0.5) << "the progress bar has not started";
+    EXPECT_LT(image.Share(0.85, barTop, 0.9, barBottom, yellow), 0.1) << "the progress bar is full";
+}
