@@ -147,12 +147,14 @@ bool AdOverlay::TakeKeys() {
     AdNetwork& network = AdNetworkHost::Network();
     if (!network.playing()) return false;
     InputSystem& input = InputSystem::Get();
-    // Each check consumes its press, so evaluate them all: none is left for the next frame.
-    const bool back = input.ConsumeButtonPress("Pause") | input.ConsumeButtonPress("Interact");
-    const bool enter = input.ConsumeButtonPress("TutorialNext") | input.GetKeyDown(KeyCode::Space);
+    // Each check consumes its press, so all of them run: none is left over for the game.
+    const bool escape = input.ConsumeButtonPress("Pause");
+    const bool padB = input.ConsumeButtonPress("Interact");
+    const bool enter = input.ConsumeButtonPress("TutorialNext");
+    const bool padA = input.GetKeyDown(KeyCode::Space);
     // The close button is there from the first second (a rewarded ad's says the reward is lost),
     // so the keys close whatever is playing, as a tap on it would.
-    if (back || enter) network.ClosePlaying();
+    if (escape || padB || enter || padA) network.ClosePlaying();
     return true;
 }
 
