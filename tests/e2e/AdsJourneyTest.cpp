@@ -62,12 +62,13 @@ TEST_F(AdsJourneyTest, TheFirstStartGivesConsentAndLaterStartsCountOnUntilRated)
     EXPECT_EQ(Stored(profile, "PolicyCheck"), StoredInt(1));
     EXPECT_FALSE(Stored(profile, "RateUsCounter")) << "the consent start has no rating step";
     EXPECT_EQ(first["daily_reward_claimed"], true);
-    EXPECT_TRUE(first["daily_reward_doubled"].is_boolean()) << "the bot offered to double the day's coins";
+    EXPECT_EQ(first["daily_reward_doubled"], true) << "the bot watched the doubling ad to its end";
     // In the trip the bot runs short of cash and watches "Free Cash" ads to their end.
     const nlohmann::json ads = TripAds(run);
     ASSERT_TRUE(ads["grants"]["FreeCash"].is_number()) << ads.dump();
     EXPECT_GE(ads["grants"]["FreeCash"].get<int>(), 1);
-    EXPECT_EQ(ads["rewarded"], ads["grants"]["FreeCash"]);
+    // Every ad watched to its end paid: the menu's doubling one, and the trip's Free Cash ones.
+    EXPECT_EQ(ads["rewarded"], ads["grants"]["FreeCash"].get<int>() + 1);
 
     // Later the same day: no question, no panel, the launch counted.
     const nlohmann::json second =
