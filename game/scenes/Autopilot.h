@@ -243,6 +243,9 @@ private:
     void UpdateReturning();
     void UpdateGettingIn();
     void PlanRefills(std::vector<Fluid> warned);
+    /// Whether one of these fluids (or one low anyway) has no can to pour and the cash shown
+    /// can't buy it.
+    bool RefillsWantCash(const std::vector<Fluid>& warned) const;
     void NextRefill();
     bool Walk();
     /// One step of the walk; on arrival the step moves on to Arrived and its wait starts now.

@@ -97,7 +97,9 @@ void Autopilot::UpdateGettingOut() {
             Enter(Step::Camping);
             return;
         }
-        if (WantsFreeCash()) {
+        // The ads come first only when a refill waits on the shop and the cash can't pay it;
+        // otherwise the car is seen to and the ads wait for the end of the stop.
+        if (WantsFreeCash() && RefillsWantCash(todo_)) {
             adsBeforeRefills_ = true;
             Enter(Step::WatchingAd);
             return;
@@ -127,6 +129,17 @@ void Autopilot::PlanRefills(std::vector<Fluid> warned) {
         if (exhausted_[i] && !(f == Fluid::Gasoline && PumpUsable()) && !ShopSells(f)) continue;
         todo_.push_back(f);
     }
+}
+
+bool Autopilot::RefillsWantCash(const std::vector<Fluid>& warned) const {
+    for (Fluid f : {Fluid::Gasoline, Fluid::EngineOil, Fluid::Coolant}) {
+        const int i = static_cast<int>(f);
+        const bool wanted =
+            std::find(warned.begin(), warned.end(), f) != warned.end() || Gauge(f) <= topUpLevel;
+        const bool noCan = exhausted_[i] || !CanInSlot(f);
+        if (wanted && noCan && !(f == Fluid::Gasoline && PumpUsable()) && !ShopSells(f)) return true;
+    }
+    return false;
 }
 
 void Autopilot::NextRefill() {

@@ -66,7 +66,12 @@ TEST(SurvivalAutopilotTest, AnHourOnTheRoadRefuellingFromTheTrunkThePumpAndTheSh
     EXPECT_EQ(bot["steps_given_up"].get<int>(), 0) << r.out;
     EXPECT_FALSE(bot["left_road"].get<bool>());
     EXPECT_GT(bot["seconds_on_foot"].get<double>(), 5.0);
-    EXPECT_EQ(bot["entries"].get<int>(), bot["exits"].get<int>() + 1) << "back at the wheel after every stop";
+    // The hour may end in the middle of a stop (the ads it watches there make stops longer): then
+    // the last exit has no entry after it yet.
+    const std::string step = bot["step"].get<std::string>();
+    const bool atTheWheel = step == "driving" || step == "stranded";
+    EXPECT_EQ(bot["entries"].get<int>(), bot["exits"].get<int>() + (atTheWheel ? 1 : 0))
+        << "back at the wheel after every stop";
 
     // The car got going again after the first refuel and kept going, well past where the trunk's
     // cans alone run out (about 9.6 km).
@@ -96,8 +101,7 @@ TEST(SurvivalAutopilotTest, AnHourOnTheRoadRefuellingFromTheTrunkThePumpAndTheSh
                   0.05);
         EXPECT_LT(game["speed_kmh"].get<double>(), 1.0);
     } else {
-        EXPECT_TRUE(bot["stopped_by"].is_null());
-        EXPECT_EQ(bot["step"].get<std::string>(), "driving");
+        EXPECT_TRUE(bot["stopped_by"].is_null()) << "driving, or at a stop with the car still going";
     }
 
     // The lessons were taken on and paid in the chain's order, the refuelling one first; the meat

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/RunTorvan.h"
+#include "tests/e2e/StoredPref.h"
 
 namespace {
 
@@ -54,6 +55,49 @@ TEST(TripAutopilotTest, DrivesThirteenHundredSecondsOnAnEndlessRoad) {
     const double stored = StoredDistance(dir);
     EXPECT_NEAR(stored, recorded, recorded * 0.001) << "the profile on disk matches the recorder";
     std::filesystem::remove_all(dir);
+}
+
+// A fresh trip's cash goes on the knife before the car sets off, which leaves it short of what the
+// bot keeps back for a round of fluids and a camp: at its first stop it taps the shop's "Free
+// Cash", watches each ad to its end and closes it, until that is back. With no network the ask ends
+// in the no-ads notice, which it closes, and it drives on with what it has.
+TEST(TripAutopilotTest, AtItsFirstStopWatchesFreeCashAdsToTheEndOrGoesOnWithoutThem) {
+    for (const char* mode : {"fill", "offline"}) {
+        SCOPED_TRACE(mode);
+        char tmpl[] = "/tmp/torvan-freecash-XXXXXX";
+        const std::string dir = mkdtemp(tmpl);
+        RunResult r = Torvan(std::string("--headless --scene trip --autopilot --seconds 240 --seed 2 --ads ") + mode +
+                             " --data-dir " + dir);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        const nlohmann::json summary = nlohmann::json::parse(r.lastLine, nullptr, false);
+        ASSERT_TRUE(summary.is_object()) << r.lastLine;
+        const nlohmann::json& bot = summary["game"]["autopilot"];
+        SCOPED_TRACE(bot.dump());
+        const nlohmann::json& ads = bot["ads"];
+        const int granted = ads["grants"]["FreeCash"].get<int>();
+        EXPECT_EQ(bot["free_cash_ads"].get<int>(), granted) << "the bot saw each grant land";
+        EXPECT_EQ(ads["rewarded"].get<int>(), granted) << "every ad shown was watched to its end";
+        EXPECT_EQ(ads["shown"]["rewarded"].get<int>() + ads["shown"]["rewarded_interstitial"].get<int>(), granted);
+        if (std::string(mode) == "fill") {
+            EXPECT_GE(granted, 1);
+            EXPECT_NE(r.out.find("Autopilot: watched a free cash ad"), std::string::npos);
+        } else {
+            EXPECT_EQ(granted, 0);
+            EXPECT_NE(r.out.find("Autopilot: no ad to watch for free cash"), std::string::npos);
+        }
+        EXPECT_GE(bot["refuels"]["trunk_can"].get<int>(), 1) << "the stop's refills were done all the same";
+        EXPECT_EQ(bot["steps_given_up"].get<int>(), 0) << r.out;
+        EXPECT_EQ(bot["purchases"].value("knife", 0), 1);
+        // 500 to start with, the knife's 200, the lesson's 100 once the tank was filled, 100 an ad and
+        // 50 an upgrade.
+        const int upgrades = bot["purchases"].value("speed_upgrade", 0) + bot["purchases"].value("brake_upgrade", 0) +
+                             bot["purchases"].value("steering_upgrade", 0);
+        const int lessons = static_cast<int>(bot["quests_completed"].size());
+        EXPECT_EQ(bot["cash"].get<int>(), 500 - 200 + 100 * lessons + 100 * granted - 50 * upgrades);
+        EXPECT_EQ(Stored(dir, "Cash"), StoredInt(bot["cash"].get<int>()));
+        EXPECT_FALSE(summary["game"]["trip_failed"].get<bool>());
+        std::filesystem::remove_all(dir);
+    }
 }
 
 }  // namespace
