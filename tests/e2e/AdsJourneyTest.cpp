@@ -63,6 +63,10 @@ TEST_F(AdsJourneyTest, TheFirstStartGivesConsentAndLaterStartsCountOnUntilRated)
     EXPECT_FALSE(Stored(profile, "RateUsCounter")) << "the consent start has no rating step";
     EXPECT_EQ(first["daily_reward_claimed"], true);
     EXPECT_EQ(first["daily_reward_doubled"], true) << "the bot watched the doubling ad to its end";
+    EXPECT_EQ(first["no_ads_shown"], false);
+    ASSERT_TRUE(first["spin_prize"].is_number()) << first.dump();
+    // 500 to start with, the day's 100 twice over, and the wheel's prize.
+    EXPECT_EQ(first["cash_after_menu"], 500 + 2 * 100 + first["spin_prize"].get<int>());
     // In the trip the bot runs short of cash and watches "Free Cash" ads to their end.
     const nlohmann::json ads = TripAds(run);
     ASSERT_TRUE(ads["grants"]["FreeCash"].is_number()) << ads.dump();
