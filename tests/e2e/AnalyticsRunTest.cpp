@@ -18,7 +18,7 @@ TEST(AnalyticsRunTest, TheMenuAndTheWheelEventsOfARunAreInTheDataDirectoryInOrde
     char tmpl[] = "/tmp/torvan-analytics-run-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
     // The bot watches the daily reward's doubling ad to its end (15 s) before the wheel and Play.
-    RunResult r = Torvan("--headless --autopilot --seconds 60 --clock 2026-12-24T14:00:00 --data-dir " + dir, false);
+    RunResult r = Torvan("--headless --autopilot --seconds 60 --clock 2026-12-24T14:00:00 --ads fill --data-dir " + dir, false);
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const nlohmann::json summary = nlohmann::json::parse(r.lastLine, nullptr, false);
     ASSERT_TRUE(summary.is_object()) << r.lastLine;

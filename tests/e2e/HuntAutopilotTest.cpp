@@ -68,7 +68,8 @@ TEST(HuntAutopilotTest, HungryOnTheRoadBuysAKnifeKillsAndEats) {
 TEST(HuntAutopilotTest, FromAFreshProfileCompletesTheQuestChainWithTheCarBurningItsFluids) {
     char tmpl[] = "/tmp/torvan-chain-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
-    RunResult r = Torvan("--headless --scene trip --autopilot --seconds 5400 --seed 5 --data-dir " + dir);
+    // Every ad fills, so the run is the same on a machine with no route out.
+    RunResult r = Torvan("--headless --scene trip --autopilot --seconds 5400 --seed 5 --ads fill --data-dir " + dir);
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const nlohmann::json summary = nlohmann::json::parse(r.lastLine, nullptr, false);
     ASSERT_TRUE(summary.is_object()) << r.lastLine;
@@ -95,7 +96,10 @@ TEST(HuntAutopilotTest, FromAFreshProfileCompletesTheQuestChainWithTheCarBurning
     EXPECT_GE(freeCash, 1);
     EXPECT_EQ(ads["grants"]["Continue"].get<int>(), 0) << "never dead, so never revived";
     EXPECT_EQ(ads["rewarded"].get<int>(), freeCash) << "one grant per ad watched to its end";
-    EXPECT_EQ(ads["shown"]["rewarded"].get<int>() + ads["shown"]["rewarded_interstitial"].get<int>(), freeCash);
+    // The run may end with the bot at an ad still short of its end.
+    const int shown = ads["shown"]["rewarded"].get<int>() + ads["shown"]["rewarded_interstitial"].get<int>();
+    EXPECT_GE(shown, freeCash);
+    EXPECT_LE(shown, freeCash + (bot["step"] == "watching an ad" ? 1 : 0));
     EXPECT_EQ(bot["free_cash_ads"].get<int>(), freeCash) << "the bot saw each one pay";
 
     EXPECT_FALSE(game["trip_failed"].get<bool>());

@@ -48,7 +48,8 @@ std::optional<long long> StoredInt(const std::string& dataDir, const char* key) 
 TEST(SurvivalAutopilotTest, AnHourOnTheRoadRefuellingFromTheTrunkThePumpAndTheShop) {
     char tmpl[] = "/tmp/torvan-survival-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
-    RunResult r = Torvan("--headless --scene trip --autopilot --seconds 3600 --seed 3 --data-dir " + dir);
+    // Every ad fills, so the run is the same on a machine with no route out.
+    RunResult r = Torvan("--headless --scene trip --autopilot --seconds 3600 --seed 3 --ads fill --data-dir " + dir);
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const nlohmann::json summary = nlohmann::json::parse(r.lastLine, nullptr, false);
     ASSERT_TRUE(summary.is_object()) << r.lastLine;
