@@ -6,6 +6,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UISystem.h"
 #include "engine/ui/DialogKeys.h"
 #include "game/ads/AdmobManager.h"
 #include "game/menu/MainMenu.h"
@@ -37,8 +38,13 @@ public:
             if (enter || back) b->Click();
             return false;
         });
+        // The menu's navigators stand down meanwhile: Space would press a button beneath.
+        UISystem::Get().DialogHasKeys(true);
     }
-    void OnDisable() override { InputSystem::Get().RemoveFrontLayer(this); }
+    void OnDisable() override {
+        InputSystem::Get().RemoveFrontLayer(this);
+        UISystem::Get().DialogHasKeys(false);
+    }
 };
 
 void ReadUnits(AdmobManager& m) {

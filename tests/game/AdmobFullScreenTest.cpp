@@ -23,6 +23,7 @@
 #include "game/ads/AdmobManager.h"
 #include "game/hud/GUIManager.h"
 #include "game/menu/MainMenu.h"
+#include "game/menu/MenuNavigator.h"
 #include "game/menu/RewardSystem.h"
 #include "game/menu/SpinWheel.h"
 #include "game/profile/GameData.h"
@@ -430,6 +431,37 @@ TEST(AdmobControlsTest, TheNoAdsPanelTakesEnterAndEscapeAsOkAndLeavesTheRestToTh
         EXPECT_FALSE(run.Showing(run.hud->pausePanel)) << "the key also paused the trip";
         EXPECT_EQ(Time::timeScale(), 1);
     }
+}
+
+TEST(AdmobControlsTest, UnderTheNoAdsPanelTheMenusKeysPressNothingBeneath) {
+    AdsRun run;
+    run.StartMenu();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    run.Answer({});
+    GameObject* canvas = GameObject::Find("MenuCanvas");
+    ASSERT_NE(canvas, nullptr);
+    MenuNavigator* nav = canvas->GetComponent<MenuNavigator>();
+    ASSERT_NE(nav, nullptr);
+    nav->Move(0, 0);
+    Button* beneath = nav->focused();
+    ASSERT_NE(beneath, nullptr);
+    int clicks = 0;
+    beneath->onClick.AddListener([&clicks] { ++clicks; });
+
+    run.menu->WatchAdToGetCoins();
+    run.engine.Frame();
+    ASSERT_TRUE(run.Showing(run.manager->noAdsAvailable));
+    run.input->TapKey(KeyCode::Space);
+    run.engine.Frame();
+    EXPECT_EQ(clicks, 0) << "Space pressed the menu's button under the notice";
+    EXPECT_EQ(nav->focused(), beneath);
+    run.input->PressUiButton("TutorialNext");
+    run.engine.Frame();
+    EXPECT_FALSE(run.Showing(run.manager->noAdsAvailable));
+    // The notice gone, the menu has its keys back.
+    run.input->TapKey(KeyCode::Space);
+    run.engine.Frame();
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
