@@ -114,6 +114,8 @@ void SpinWheel::Update() {
 
 void SpinWheel::SpinWheelCheck(int amount) {
     spinReward = amount;
+    prizeDoubled_ = false;
+    if (Button* b = doubleButton.Get()) b->interactable = true;
     if (GameData* profile = GameData::Instance()) profile->AddCash(amount);
     if (Text* t = congrateMsg.Get()) t->text = std::to_string(amount);
     SetActive(congratePanel, true);
@@ -147,6 +149,10 @@ void SpinWheel::GivethreeSpin() { GrantSpin(); }
 void SpinWheel::RewardSpin() { GrantSpin(); }
 
 void SpinWheel::RewardCoins() {
+    // Paid once a prize: the button goes inert with it, or a second ad would pay the prize again.
+    if (prizeDoubled_) return;
+    prizeDoubled_ = true;
+    if (Button* b = doubleButton.Get()) b->interactable = false;
     if (GameData* profile = GameData::Instance()) profile->AddCash(spinReward);
     ShowCash(coinsText);
     if (Text* t = congrateMsg.Get()) t->text = std::to_string(spinReward * 2);

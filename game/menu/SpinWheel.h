@@ -31,6 +31,8 @@ public:
     Ref<AudioSource> spinningSound;  ///< on the wheel
     Ref<GameObject> backButton;
     Ref<GameObject> getCoinsButton;
+    /// The prize panel's "x2 (AD)": one paid doubling per prize.
+    Ref<Button> doubleButton;
 
     // --- Runtime --------------------------------------------------------------------------------
     bool isSpinWheel = false;
@@ -62,6 +64,7 @@ public:
     float turnedDegrees() const { return turned_; }
 
 private:
+    bool prizeDoubled_ = false;
     void GrantSpin();
     void RestartTimer();
     Routine TimeUpdate();

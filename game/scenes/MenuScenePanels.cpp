@@ -450,8 +450,9 @@ void MakeSpinPanel(Scene& scene, GameObject* canvas, MainMenu& menu, MenuNavigat
     GameObject* prize = Modal(scene, canvas, "SpinCongrats", "YOU WON!", Vector2(900, 520), prizeCard);
     wheel->congratePanel = prize;
     wheel->congrateMsg = CardText(scene, prizeCard, "SpinPrize", Vector2(0, 40), Vector2(600, 130), "0", 84, kPrice);
-    MenuButton(scene, "SpinDouble", prizeCard, Vector2(0.5f, 0), Vector2(-170, 40), Vector2(320, 110), "x2 (AD)", menu,
-               [w] { if (SpinWheel* s = w.Get()) s->DoubleCoins(); });
+    wheel->doubleButton =
+        MenuButton(scene, "SpinDouble", prizeCard, Vector2(0.5f, 0), Vector2(-170, 40), Vector2(320, 110), "x2 (AD)", menu,
+                   [w] { if (SpinWheel* s = w.Get()) s->DoubleCoins(); });
     Button* ok = MenuButton(scene, "SpinCongratsOk", prizeCard, Vector2(0.5f, 0), Vector2(170, 40), Vector2(320, 110), "OK",
                             menu, [p = Ref<GameObject>(prize)] { if (GameObject* o = p.Get()) o->SetActive(false); });
     nav.screens.push_back({Ref<GameObject>(prize), Ref<Button>(ok)});

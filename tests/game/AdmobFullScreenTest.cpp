@@ -291,6 +291,40 @@ TEST(AdmobMenuOfferTest, EachMenuOfferPaysItsOwnGrantOnlyForAnAdWatchedToTheEnd)
     }
 }
 
+// The wheel's prize is doubled once: after a paid doubling its "x2 (AD)" goes inert, and an ad
+// watched for it anyway pays nothing more, until the next prize.
+TEST(AdmobMenuOfferTest, TheWheelsPrizeIsDoubledOncePerSpin) {
+    AdsRun run;
+    run.StartMenu();
+    if (testing::Test::HasFatalFailure()) return;
+    run.Answer(run.Rewarded());
+    SpinWheel& wheel = *run.menu->spinWheel;
+    ASSERT_NE(wheel.doubleButton.Get(), nullptr);
+
+    wheel.SpinWheelCheck(40);
+    const int won = MenuState::Now().cash;
+    EXPECT_TRUE(wheel.doubleButton->interactable);
+    wheel.DoubleCoins();
+    ASSERT_TRUE(run.net->playing());
+    run.WatchToTheEnd();
+    EXPECT_EQ(MenuState::Now().cash, won + 40);
+    EXPECT_FALSE(wheel.doubleButton->interactable);
+
+    run.FillAll();
+    wheel.DoubleCoins();  // as a key or a stale tap would
+    ASSERT_TRUE(run.net->playing());
+    run.WatchToTheEnd();
+    EXPECT_EQ(MenuState::Now().cash, won + 40) << "one prize paid twice over";
+
+    run.FillAll();
+    wheel.SpinWheelCheck(20);
+    EXPECT_TRUE(wheel.doubleButton->interactable) << "a new prize can be doubled";
+    wheel.DoubleCoins();
+    ASSERT_TRUE(run.net->playing());
+    run.WatchToTheEnd();
+    EXPECT_EQ(MenuState::Now().cash, won + 40 + 20 + 20);
+}
+
 TEST(AdmobMenuOfferTest, KeysWithoutAGrantInThisGameGrantNothingAndAreCleared) {
     AdsRun run;
     run.StartMenu();
