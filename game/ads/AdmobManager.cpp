@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/AdLocalNetwork.h"
+#include "engine/platform/Screen.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/AdOverlay.h"
 #include "game/hud/GUIManager.h"
@@ -37,6 +38,8 @@ void AdmobManager::Awake() {
     rewardOption.clear();
     rewardBasedVideoNo = 0;
     intersNo = 0;
+    bannerNo = 0;
+    openAdCounter = 0;
     DontDestroyOnLoad(gameObject());
 }
 
@@ -46,13 +49,18 @@ void AdmobManager::OnDestroy() {
 
 void AdmobManager::Start() {
     if (instance.Get() != this) return;
+    Screen::SetSleepTimeout(SleepTimeout::NeverSleep);
     NpaValue = PlayerPrefs::GetInt("npa", 1);
     const AdSettings settings = LoadAdSettings();
     keyword_ = settings.keyword;
     testRewardedUnit_ = settings.of(AdFormat::Rewarded).testUnit;
+    testBannerUnit_ = settings.of(AdFormat::Banner).testUnit;
     AdOverlay::Ensure();
     StartInterstitialRequests();
+    // The app's state reaches OnAppStateChanged through the window's focus (OnApplicationFocus).
+    RequestAndLoadAppOpenAd();
     InitializeNotifications();
+    if (loadBannerInStart) RequestBanner();
     for (int n = 0; n < 3; ++n) {
         rewardBasedVideoNo = n;
         RequestRewardedVideo();
@@ -257,6 +265,7 @@ void AdmobManager::ShowNoAds() {
 
 void AdmobManager::Update() {
     if (instance.Get() != this) return;
+    UpdateBannerRetry();
     // The game behind a full-screen ad stands still until the ad is gone.
     const bool up = AdNetworkHost::Network().playing().has_value();
     if (up && !holding_) {

@@ -4,6 +4,8 @@
 // the engine's ad network, and turns a watched rewarded ad into the reward its caller named.
 #include <array>
 #include <memory>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,10 +19,12 @@
 #include "engine/core/Routine.h"
 #include "engine/platform/AdNetwork.h"
 #include "engine/platform/ReviewClient.h"
+#include "engine/platform/LocalClock.h"
 
 namespace torvan {
 
 class GameObject;
+class Text;
 
 class AdmobManager : public Component {
 public:
@@ -111,6 +115,78 @@ private:
 
 public:
     // ---- end of the review block ----
+    // --- Banners, the app-open ad, status lines and the app's state ---------------------------
+    /// The banner size chosen in the settings, as the ads settings name it.
+    enum class BannerAdSizes : int32_t {
+        StandardBanner_320x50 = 0,
+        LargeBanner_320x100 = 1,
+        IABMediumRectangle_300x250 = 2,
+        IABBanner_468x60 = 3,
+        Leaderboard_728x90 = 4,
+        SmartBanner = 5,
+    };
+    enum class AppState { Foreground, Background };
+
+    // Set by the scene builder from assets/config/ads.json.
+    std::string ANDROID_BannerId0, ANDROID_BannerId1, ANDROID_BannerId2;
+    std::string ANDROID_AppOpenId;
+    BannerAdSizes bannerAdsize = BannerAdSizes::StandardBanner_320x50;
+    BannerPosition bannerAdPosition = BannerPosition::Bottom;
+    bool loadBannerInStart = false;
+    /// Shown behind a loaded banner.
+    Ref<GameObject> bannerBG;
+    /// Shows the latest status line; may be unset (then status lines go to the log only).
+    Ref<Text> statusText;
+    Event<> OnAdLoadedEvent;
+    Event<> OnAdFailedToLoadEvent;
+
+    AdPtr bannerView0, bannerView1, bannerView2;
+    /// The banner slot the next banner request uses.
+    static inline int bannerNo = 0;
+    AdPtr appOpenAd;
+    /// How long a loaded app-open ad stays usable, in seconds.
+    static constexpr double APPOPEN_TIMEOUT = 4 * 3600.0;
+    LocalDateTime appOpenExpireTime;
+    /// 1 from the first menu start of the app run on.
+    static inline int openAdCounter = 0;
+
+    /// At the first menu start of the run: a banner, and the app-open ad if one is ready.
+    void BannerRequest_AppOpenShow();
+    /// Loads a banner into slot `bannerNo`.
+    void RequestBanner();
+    // Act on the first slot (0, 1, 2) that holds a view, whatever its state.
+    void ShowBannerAd();
+    void HideBannerAd();
+    void DestroyBannerAd();
+    void RequestAndLoadAppOpenAd();
+    /// Held, showable and not past `appOpenExpireTime` on the local clock.
+    bool IsAppOpenAdAvailable() const;
+    void ShowAppOpenAd();
+    void DestroyAppOpenAd();
+    /// The window's focus is the app's state (gained is foreground, lost is background): see
+    /// OnApplicationFocus.
+    void OnAppStateChanged(AppState state);
+    AdPtr& bannerView(int n) { return n == 0 ? bannerView0 : n == 1 ? bannerView1 : bannerView2; }
+    /// Seconds a failed banner waits before the next slot is asked; 0 when none waits.
+    double bannerRetryDelay() const { return bannerRetryAt_ ? bannerRetryDelay_ : 0; }
+    /// The first wait after a failure, and the longest.
+    static constexpr double kBannerRetryFirst = 1;
+    static constexpr double kBannerRetryMax = 64;
+    /// Reads the banner and app-open settings and builds `bannerBG` (and `statusText` when the
+    /// settings ask for it) on the manager's canvas `root`.
+    void BuildBannerParts(Scene& scene, GameObject* root);
+
+private:
+    void PrintStatus(const std::string& message);
+    void OnBannerFailed(const std::string& message);
+    void UpdateBannerRetry();
+    void SetBannerBG(bool shown);
+    int FirstBannerSlot() const;
+    // A failed banner's next request waits, doubling with each failure in a row.
+    std::optional<double> bannerRetryAt_;  // on the unscaled clock
+    double bannerRetryDelay_ = 0;
+    std::string testBannerUnit_;
+    // --- end of banners and app-open ------------------------------------------------------------
 
 private:
     bool Ready(const AdPtr& ad) const;
@@ -140,7 +216,8 @@ public:
     void ThreeParamAnalyticsFunc(std::string_view EventName, std::string_view param1, std::string_view param1Value,
                                  std::string_view param2, std::string_view param2Value, std::string_view param3,
                                  std::string_view param3Value);
-    /// Gaining focus cancels the pending reminder; losing it schedules one.
+    /// Gaining focus cancels the pending reminder; losing it schedules one. Either way the app's
+    /// state changes (OnAppStateChanged).
     void OnApplicationFocus(bool hasFocus) override;
     /// The analytics client's default instance, once its dependency check answered "available".
     bool analyticsReady() const { return analyticsReady_; }
@@ -176,7 +253,6 @@ private:
     Routine Wait_advert2();
     Routine WaitAdvert(int n);
     void StartInterstitialRequests();
-    void PrintStatus(const std::string& message);
     std::array<AdPtr, 3> interstitials_;  // interstitial0, interstitial1, interstitial2
     int interstitialRoutines_ = 0;
     // --- end of interstitials ----------------------------------------------------------------

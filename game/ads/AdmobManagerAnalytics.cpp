@@ -83,6 +83,7 @@ void AdmobManager::ScheduleReminder() {
 
 void AdmobManager::OnApplicationFocus(bool hasFocus) {
     if (instance.Get() != this) return;
+    OnAppStateChanged(hasFocus ? AppState::Foreground : AppState::Background);
     if (hasFocus) InitializeNotifications();
     else ScheduleReminder();
 }

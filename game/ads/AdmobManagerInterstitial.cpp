@@ -6,8 +6,6 @@
 
 namespace torvan {
 
-void AdmobManager::PrintStatus(const std::string& message) { Log::Info(message); }
-
 void AdmobManager::StartInterstitialRequests() {
     for (int n = 0; n < 3; ++n) {
         intersNo = n;

@@ -221,6 +221,7 @@ AdmobManager* BuildAdmobManager(Scene& scene) {
     ReadStoreLinks(*manager);
     manager->reviewPanel = BuildReviewPanel(scene, root, *manager);
     root->AddComponent<ReviewOnMenuReturn>();
+    manager->BuildBannerParts(scene, root);
     return manager;
 }
 

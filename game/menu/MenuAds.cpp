@@ -6,7 +6,9 @@ namespace torvan::menu {
 
 bool AdsManagerPresent() { return AdmobManager::instance.Get() != nullptr; }
 
-void BannerRequestAppOpenShow() {}
+void BannerRequestAppOpenShow() {
+    if (AdmobManager* m = AdmobManager::instance.Get()) m->BannerRequest_AppOpenShow();
+}
 
 bool ShowRewardBasedVideo(std::string_view rewardOption) {
     AdmobManager* manager = AdmobManager::instance.Get();

@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AdmobManager.h"
 #include "game/scenes/Autopilot.h"
 #include "game/scenes/AutopilotShared.h"
 
@@ -123,7 +124,10 @@ void Autopilot::UpdateWatchingAd() {
             adStageAt_ = now;
             return;
         case AdStage::Landing: {
-            const bool paid = Cash() > cashBeforeAd_;
+            // Paid means the ads manager granted this ad's cash: the wallet also grows from
+            // quests finishing meanwhile.
+            const AdmobManager* ads = AdmobManager::instance.Get();
+            const bool paid = ads ? ads->grants("FreeCash") > adsWatched : Cash() > cashBeforeAd_;
             if (!paid && (AmountsInFlight() || now - adStageAt_ < 1.0f) && now - adStageAt_ < 4) return;
             ++adsThisStop_;
             if (paid) {

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/platform/AdNetwork.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -76,6 +77,11 @@ void MenuAutopilot::Update() {
     const float now = Time::unscaledTime();
     if (now < nextAt_) return;
     nextAt_ = now + kBeat;
+    // A full-screen ad takes every tap while it is up: watch it to its end, then close it.
+    if (const auto& playing = AdNetworkHost::Network().playing()) {
+        if (playing->finished) TapNamed("AdClose");
+        return;
+    }
     if (PassStartUpScreens()) return;
     if (MainMenu::instance.Get()) RunMenu();
 }
