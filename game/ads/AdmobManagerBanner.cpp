@@ -168,9 +168,9 @@ void AdmobManager::SetBannerBG(bool shown) {
 }
 
 int AdmobManager::FirstBannerSlot() const {
-    auto* self = const_cast<AdmobManager*>(this);
+    const AdPtr* slots[] = {&bannerView0, &bannerView1, &bannerView2};
     for (int n = 0; n < 3; ++n)
-        if (self->bannerView(n)) return n;
+        if (*slots[n]) return n;
     return -1;
 }
 
