@@ -4,8 +4,12 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "game/animals/AnimalGait.h"
+#include "game/animals/DamagePlayer.h"
 #include "game/hud/GUIManager.h"
 #include "game/player/PlayerHealth.h"
 #include "game/trip/GameManager.h"
@@ -18,6 +22,14 @@ namespace {
 // Below this a route's leg counts as blocked: a fifth of the speed asked for, for a second.
 constexpr float kBlockedFraction = 0.2f;
 constexpr float kBlockedSeconds = 1;
+// How far past the mouth's own reach the target still counts as in reach: most of a bite's
+// lunge (0.35 m), so the lunge still reaches while the skull behind the mouth stops short of
+// the target and doesn't knock a player on foot back at every bite.
+constexpr float kStandOff = 0.3f;
+
+bool PartOf(const Transform* t, const GameObject* target) {
+    return t && (t->gameObject() == target || t->IsChildOf(target->transform()));
+}
 
 Vector3 Level(Vector3 v) {
     v.y = 0;
@@ -38,6 +50,8 @@ void AnimalAI::OnEnable() {
     attackTimer = 0;
     currentHealth = Health;
     blockedTime_ = 0;
+    pressedStep_ = -2;
+    bite_ = gameObject()->GetComponentInChildren<DamagePlayer>(true);
     const Vector3 p = transform()->localPosition();
     waypoint[0] = Vector3(p.x, p.y, p.z + walkSpeed);
     waypoint[1] = Vector3(p.x + Random::Range(-OFFSET_X, OFFSET_X), p.y, p.z + walkSpeed + OFFSET_Z);
@@ -47,6 +61,13 @@ void AnimalAI::OnEnable() {
 void AnimalAI::Start() {
     // The delay as it stands when the animal first starts; later changes don't move it.
     if (!waitAfterDie_) waitAfterDie_ = WaitForSeconds{delayAfterDie};
+    // An animal put together in play gets its mouth after this component.
+    if (!bite_) bite_ = gameObject()->GetComponentInChildren<DamagePlayer>(true);
+}
+
+void AnimalAI::OnCollisionStay(const Collision& collision) {
+    if (const GameObject* target = player_.Get(); target && PartOf(collision.transform, target))
+        pressedStep_ = Time::State().fixedStepCount;
 }
 
 void AnimalAI::FixedUpdate() {
@@ -158,8 +179,13 @@ void AnimalAI::Attack() {
         }
     }
     const float dt = Time::deltaTime();
-    Move(walkSpeed * 1.2f);
     const Vector3 toTarget = Level(aim - self->position());
+    // Charging on into a target already in reach would shove it: a car at full throttle was
+    // pushed backwards and a player on foot along the ground. Once there it only turns and bites.
+    if (AtTarget(target))
+        HoldGround(toTarget);
+    else
+        Move(walkSpeed * 1.2f);
     if (toTarget.sqrMagnitude() > 1e-8f) {
         targetRotation_ = Quaternion::LookRotation(toTarget);
         self->SetRotation(Quaternion::Slerp(self->rotation(), targetRotation_, Mathf::Min(1.0f, dt * walkRotationSpeed)));
@@ -174,6 +200,36 @@ void AnimalAI::Attack() {
 
 void AnimalAI::Move(float speed) {
     SetVelocity(transform()->forward() * speed + Vector3(0, -speed / 5, 0));
+}
+
+bool AnimalAI::AtTarget(const GameObject* target) const {
+    if (!target) return false;
+    // Pressed against it last step (a flank on the car's side, where the mouth can't reach).
+    if (pressedStep_ >= Time::State().fixedStepCount - 1) return true;
+    const DamagePlayer* bite = bite_.Get();
+    if (!bite || !bite->gameObject()->activeInHierarchy()) return false;
+    const auto* mouth = bite->GetComponent<SphereCollider>();
+    const float reach = (mouth ? mouth->radius : 0) + kStandOff;
+    for (const Collider* c :
+         Physics::OverlapSphere(bite->transform()->position(), reach, Physics::AllLayers, QueryTriggerInteraction::Collide))
+        if (PartOf(c->transform(), target)) return true;
+    return false;
+}
+
+void AnimalAI::HoldGround(const Vector3& toTarget) {
+    // Only the part of its motion toward the target goes: a push from the car, a slide or a
+    // fall stays the physics' own. No downward press either: pressed into the ground its grip
+    // would hold it like a post against a car pushing it.
+    const Rigidbody* body = rigidbody_.Get();
+    const Vector3 now = body ? body->velocity() : Vector3::zero();
+    Vector3 v = Level(now);
+    if (toTarget.sqrMagnitude() > 1e-8f) {
+        const Vector3 toward = toTarget.normalized();
+        const float advance = Vector3::Dot(v, toward);
+        if (advance > 0) v -= toward * advance;
+    }
+    v.y = Mathf::Min(now.y, 0.0f);
+    SetVelocity(v);
 }
 
 void AnimalAI::SetVelocity(const Vector3& velocity) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@
 namespace torvan {
 
 class Animator;
+class DamagePlayer;
 class PlayerHealth;
 class Rigidbody;
 
@@ -66,11 +68,15 @@ public:
     void OnEnable() override;
     void Start() override;
     void FixedUpdate() override;
+    void OnCollisionStay(const Collision& collision) override;
 
 private:
     void Patrol();
     void Attack();
     void Move(float speed);
+    /// At the target: no further step toward it, so a bite never turns into a shove.
+    void HoldGround(const Vector3& toTarget);
+    bool AtTarget(const GameObject* target) const;
     void PlayAnimation(const char* name);
     void SetVelocity(const Vector3& velocity);
     void RestartDisable(bool dropMeat);
@@ -87,6 +93,9 @@ private:
     // A route blocked by something it can't push aside (a rock, the car, the player standing
     // in the way): after a while of barely moving the animal turns to its next waypoint.
     float blockedTime_ = 0;
+    Ref<DamagePlayer> bite_;  ///< the mouth, when the animal has one
+    // The physics step in which the body last pressed against the current target.
+    int64_t pressedStep_ = -2;
 };
 
 }  // namespace torvan

@@ -11,6 +11,8 @@ namespace torvan {
 
 void DamagePlayer::Awake() { animator = gameObject()->GetComponentInParent<Animator>(); }
 
+void DamagePlayer::OnEnable() { bitten_ = false; }
+
 // The clock of the repeated bite runs by the physics step, contact or not.
 void DamagePlayer::FixedUpdate() {
     elapsed += Time::deltaTime();
@@ -38,10 +40,13 @@ void DamagePlayer::Bite(Collider* other, bool entering) {
     }
     // One jaw, one bite: a mouth touching the body and an arm at once hurts once.
     if (!receiver || bitThisStep_ || !Attacking()) return;
-    if (!entering && elapsed < delay) return;
+    // An animal standing at its target lunges in and out of reach: each lunge is a new touch,
+    // and without the delay on those too it would bite at every lunge, or twice in one.
+    if ((!entering || bitten_) && elapsed < delay) return;
     // A first bite restarts the clock too: otherwise the contact's next step would bite again.
     elapsed = ZERO;
     bitThisStep_ = true;
+    bitten_ = true;
     receiver->HIT(damageAmount);
 }
 

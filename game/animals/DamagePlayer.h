@@ -21,6 +21,7 @@ public:
     Ref<Animator> animator;   ///< the animal's, on this object or above
 
     void Awake() override;
+    void OnEnable() override;
     void FixedUpdate() override;
     void OnTriggerEnter(Collider* other) override;
     void OnTriggerStay(Collider* other) override;
@@ -30,6 +31,7 @@ private:
     bool Attacking() const;
 
     bool bitThisStep_ = false;
+    bool bitten_ = false;  ///< a bite has landed since the animal came into play
 };
 
 }  // namespace torvan
