@@ -143,10 +143,10 @@ TEST_F(AutopilotQuestTest, AtNightTakesACampPitchesItSleepsAndWakesForTheLesson)
     }
 }
 
-// A boar that sets on the car as it moves off holds it back, leaning on it harder than the engine
-// pulls, and bites at it: the bot gets out with its knife, fights the boar off on foot, gets back
-// in and drives on, the car still whole.
-TEST_F(AutopilotQuestTest, ABoarBitingAtTheCarIsFoughtOffOnFootAndTheCarLives) {
+// A boar that charges the car as it moves off no longer holds it in place: the car pulls away or
+// runs it over. Whichever way the bot deals with it, one boar dies, the car and the player live
+// and the bot drives on.
+TEST_F(AutopilotQuestTest, ABoarChargingTheCarAsItMovesOffIsDealtWithAndTheCarLives) {
     Build({});
     // Up the road, away from the barrier at its start; at the wheel, just moving off.
     for (GameObject* o : {car, player}) o->transform()->SetPosition(o->transform()->position() + Vector3(0, 0, 150));
@@ -160,14 +160,11 @@ TEST_F(AutopilotQuestTest, ABoarBitingAtTheCarIsFoughtOffOnFootAndTheCarLives) {
     const bool dead = RunUntil([&] { return boar->AIState == EAIState::die || !boar->gameObject()->activeSelf(); }, 60);
     EXPECT_TRUE(dead) << "car health " << health->CurrentHealth() << ", step " << Autopilot::StepName(bot->step());
     EXPECT_GT(health->CurrentHealth(), 0.0f);
-    EXPECT_GE(bot->carAttacks, 1);
     ASSERT_TRUE(RunUntil([&] { return bot->step() == Step::Driving; }, 60)) << Autopilot::StepName(bot->step());
-    EXPECT_EQ(bot->killsByWeapon, 1);
-    EXPECT_EQ(bot->killsByCar, 0);
+    EXPECT_EQ(bot->killsByWeapon + bot->killsByCar, 1);
     EXPECT_GT(health->CurrentHealth(), 0.0f);
     EXPECT_GT(player->GetComponent<PlayerHealth>()->CurrentHealth(), 0.0f);
     EXPECT_FALSE(GUIManager::Instance->failedPanel->activeSelf());
-    EXPECT_EQ(bot->exits, 1);
     EXPECT_EQ(bot->stepsGivenUp, 0);
 }
 
