@@ -68,6 +68,7 @@ AdOverlay& AdOverlay::Ensure() {
 void AdOverlay::Build() {
     if (built_) return;
     built_ = true;
+    current_ = this;
     Engine& e = *Engine::Current();
     InputSystem::Get().AddFrontLayer(this, &AdOverlay::TakeKeys);
     GameObject* root = gameObject();
@@ -158,7 +159,10 @@ bool AdOverlay::TakeKeys() {
     return true;
 }
 
-void AdOverlay::OnDestroy() { InputSystem::Get().RemoveFrontLayer(this); }
+void AdOverlay::OnDestroy() {
+    InputSystem::Get().RemoveFrontLayer(this);
+    if (current_ == this) current_ = nullptr;
+}
 
 void AdOverlay::Update() {
     if (!built_) Build();

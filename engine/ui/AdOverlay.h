@@ -28,6 +28,8 @@ public:
 
     /// The overlay of the current engine, made on first use in a scene of its own.
     static AdOverlay& Ensure();
+    /// The overlay now on screen, if the ads have made one (no search: a HUD asks every frame).
+    static const AdOverlay* Current() { return current_; }
 
     void Update() override;
     void OnDestroy() override;
@@ -65,6 +67,7 @@ private:
     std::string countdownShown_;
     std::string closeShown_;
     bool built_ = false;
+    static inline const AdOverlay* current_ = nullptr;
 };
 
 }  // namespace torvan

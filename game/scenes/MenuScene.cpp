@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/ui/BannerInset.h"
 #include "engine/ui/Canvas.h"
 #include "engine/platform/SystemInfo.h"
 #include "game/ads/AdmobManager.h"
@@ -136,8 +137,10 @@ Text* Stat(Scene& scene, GameObject* parent, const char* name, Vector2 anchor, V
 
 void MakeMainScreen(Scene& scene, GameObject* canvas, MainMenu& menu, MenuNavigator& nav, GameObject* main) {
     nav.screens.insert(nav.screens.begin(), {Ref<GameObject>(main), nullptr});
-    Label(Placed(scene, "Title", main, Vector2(0.5f, 1), Vector2(0, -30), Vector2(900, 110)), "TORVAN ROAD", 84,
-          TextAnchor::MiddleCenter, Color::white(), true);
+    GameObject* title = Placed(scene, "Title", main, Vector2(0.5f, 1), Vector2(0, -30), Vector2(900, 110));
+    Label(title, "TORVAN ROAD", 84, TextAnchor::MiddleCenter, Color::white(), true);
+    // Under the ad banner while one is up at the top.
+    title->AddComponent<BannerInset>();
     menu.coinsText = Stat(scene, main, "Cash", Vector2(0, 1), Vector2(30, -30), "cash", "CASH");
     menu.spinText = Stat(scene, main, "Spins", Vector2(1, 1), Vector2(-30, -30), "xp", "SPINS");
     // The next free spin's countdown shares the spin count's box.

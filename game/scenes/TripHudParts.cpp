@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ui/BannerInset.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/StackLayout.h"
 #include "engine/ui/UiBuild.h"
@@ -97,11 +98,13 @@ StackLayout* Stack(GameObject* o, StackLayout::Direction direction, float crossA
     return stack;
 }
 
-// A screen-edge column or row holding regions; it sits `kEdge` in from its corner.
+// A screen-edge column or row holding regions; it sits `kEdge` in from its corner, and past an
+// ad banner on its edge.
 GameObject* Edge(Scene& scene, const char* name, GameObject* hud, Vector2 corner, StackLayout::Direction direction,
                  float crossAlign) {
     GameObject* o = Placed(scene, name, hud, corner, Vector2(0, 0), Vector2(0, 0));
     Stack(o, direction, crossAlign, kEdge);
+    o->AddComponent<BannerInset>();
     return o;
 }
 
@@ -140,11 +143,13 @@ HudRegions MakeRegions(Scene& scene, GameObject* hud) {
     r.weapons = Region(scene, "BottomCentre", hud, D::Up, 0.5f);
     Rt(r.weapons)->Place(Vector2(0.5f, 0), Vector2(0, 0), Vector2(0, 0));
     r.weapons->GetComponent<StackLayout>()->padding = kEdge;
+    r.weapons->AddComponent<BannerInset>();
     r.weaponInfo = Region(scene, "WeaponInfo", r.weapons, D::Right, 0.5f);
     // Above the item in the hands, which reaches a fifth of the way up the view on the right.
     r.fire = Region(scene, "BottomRight", hud, D::Up, 1);
     Rt(r.fire)->Place(Vector2(1, 0), Vector2(0, 330), Vector2(0, 0));
     r.fire->GetComponent<StackLayout>()->padding = kEdge;
+    r.fire->AddComponent<BannerInset>();
 
     r.effects = Stretched(scene, "Effects", hud);
     r.effects->AddComponent<HudRegion>()->layer = HudRegion::Layer::Effects;

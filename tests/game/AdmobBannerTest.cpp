@@ -20,6 +20,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/AdOverlay.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -475,8 +477,8 @@ struct Place {
     std::function<void(BannerRun&)> enter;
 };
 
-TEST(AdmobBannerPlaceTest, TheBannerCoversNoControlOfTheMenuOrTheTripAtAnyWindowSize) {
-    const Place places[] = {
+std::vector<Place> BannerPlaces() {
+    return {
         {"menu",
          [](BannerRun& r) {
              r.engine.CreateScene("Menu", [](Scene& s) { BuildMenuScene(s); });
@@ -504,6 +506,17 @@ TEST(AdmobBannerPlaceTest, TheBannerCoversNoControlOfTheMenuOrTheTripAtAnyWindow
              if (GUIManager* hud = GUIManager::Instance.Get()) hud->OpenShop();
              r.engine.Simulate(0.5);
          }},
+        {"trip, advice and a notice up",
+         [](BannerRun& r) {
+             GameData::Instance()->SetTutorialNumber(10);
+             r.engine.CreateScene("Trip", [](Scene& s) { BuildTripScene(s, GameOptions{.noConsumption = true}); });
+             r.engine.Simulate(0.5);
+             if (GUIManager* hud = GUIManager::Instance.Get()) {
+                 if (GameObject* o = hud->infoPopup.Get()) o->SetActive(true);
+                 if (GameObject* o = hud->notEnoughCash.Get()) o->SetActive(true);
+             }
+             r.engine.Frame();
+         }},
         {"trip, paused",
          [](BannerRun& r) {
              GameData::Instance()->SetTutorialNumber(10);
@@ -513,6 +526,10 @@ TEST(AdmobBannerPlaceTest, TheBannerCoversNoControlOfTheMenuOrTheTripAtAnyWindow
              r.engine.Simulate(0.5);
          }},
     };
+}
+
+TEST(AdmobBannerPlaceTest, TheBannerCoversNoControlOfTheMenuOrTheTripAtAnyWindowSize) {
+    const std::vector<Place> places = BannerPlaces();
     for (const Place& p : places) {
         SCOPED_TRACE(p.name);
         BannerRun run;
@@ -531,6 +548,125 @@ TEST(AdmobBannerPlaceTest, TheBannerCoversNoControlOfTheMenuOrTheTripAtAnyWindow
             run.engine.Frame();
             for (const std::string& fault : ControlsUnderTheBanner(*run.manager, size)) ADD_FAILURE() << fault;
         }
+        RenderSystem::Get().SetScreenSize(1920, 1080);
+        Time::SetTimeScale(1);
+    }
+}
+
+// A layer over the whole view that carries its own picture: a modal panel's shade and what it
+// holds, centred over everything else.
+bool InModalLayer(const GameObject* o) {
+    for (const Transform* t = o->transform()->parent(); t; t = t->parent()) {
+        const GameObject* g = t->gameObject();
+        const auto* rt = g->GetComponent<RectTransform>();
+        if (!rt || !rt->canvas() || rt->canvas()->gameObject() == g) continue;
+        const Rect r = rt->WorldRect();
+        const Vector2 size = rt->canvas()->size();
+        if (g->GetComponent<Image>() && r.width >= size.x - 1 && r.height >= size.y - 1) return true;
+    }
+    return false;
+}
+
+// Everything a player reads or taps at the screen's edges, by the graphic that draws it, in
+// screen pixels: the HUD's and the menu's texts, panels and buttons. Left out: the ads' own
+// canvases, what spans the whole view (backdrops, the swipe area), the HUD's passing effects and
+// the modal panels.
+std::vector<std::pair<const Graphic*, Rect>> DrawnElements(const AdmobManager& m) {
+    std::vector<std::pair<const Graphic*, Rect>> out;
+    const GameObject* overlay = AdOverlay::Ensure().gameObject();
+    for (const UiDrawItem& item : UISystem::Get().CollectDrawItems()) {
+        if (item.color.a <= 0.01f || item.rect.width <= 0 || item.rect.height <= 0) continue;
+        const GameObject* root = item.canvas->rootCanvas()->gameObject();
+        if (root == overlay || root == m.gameObject()) continue;
+        const Vector2 canvas = item.canvas->rootCanvas()->size();
+        if (item.rect.width >= canvas.x * 0.9f && item.rect.height >= canvas.y * 0.9f) continue;
+        bool effect = false;
+        for (const Transform* t = item.graphic->gameObject()->transform(); t && !effect; t = t->parent())
+            effect = t->gameObject()->name == std::string("Effects");
+        if (effect || InModalLayer(item.graphic->gameObject())) continue;
+        const float s = item.canvas->scaleFactor();
+        out.emplace_back(item.graphic, Rect(item.rect.x * s, item.rect.y * s, item.rect.width * s, item.rect.height * s));
+    }
+    return out;
+}
+
+std::vector<Rect> AdRects(const AdmobManager& m) {
+    std::vector<Rect> ad;
+    const AdOverlay& overlay = AdOverlay::Ensure();
+    const float scale = overlay.gameObject()->GetComponent<Canvas>()->scaleFactor();
+    for (int i = 0; i < overlay.bannersShowing(); ++i) {
+        float x = 0, y = 0, w = 0, h = 0;
+        if (overlay.BannerRect(i, x, y, w, h)) ad.push_back(Rect(x * scale, y * scale, w * scale, h * scale));
+    }
+    if (const GameObject* bg = m.bannerBG.Get(); bg && bg->activeSelf()) ad.push_back(ScreenRectOf(bg));
+    return ad;
+}
+
+// The texts and panels too, not only the controls: with the banner up, what sat under it lies
+// below it (the edges' columns, the menu's title); with the banner hidden, and after it is destroyed, everything is back where it was.
+TEST(AdmobBannerPlaceTest, NothingOfTheMenuOrTheTripLiesUnderTheBannerAndAllComesBackWhenItGoes) {
+    for (const Place& p : BannerPlaces()) {
+        SCOPED_TRACE(p.name);
+        BannerRun run;
+        run.Start();
+        if (HasFatalFailure()) return;
+        run.SettleStartUp(false);
+        run.LoadBannerInto(0);
+        if (HasFatalFailure()) return;
+        p.enter(run);
+        while (run.net->waiting() > 0)
+            ASSERT_TRUE(run.net->waitingFormat(0) == AdFormat::Banner ? run.net->Fill() : run.net->Fail("No fill."));
+        run.engine.Frame();
+        for (const WindowSize& size : kSizes) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            RenderSystem::Get().SetScreenSize(size.width, size.height);
+            run.manager->HideBannerAd();
+            run.engine.Frame();
+            run.engine.Frame();
+            ASSERT_EQ(AdOverlay::Ensure().bannersShowing(), 0);
+            const auto home = DrawnElements(*run.manager);
+
+            run.manager->ShowBannerAd();
+            run.engine.Frame();
+            run.engine.Frame();
+            const std::vector<Rect> ad = AdRects(*run.manager);
+            ASSERT_FALSE(ad.empty()) << "no banner on screen";
+            for (const auto& [graphic, r] : DrawnElements(*run.manager))
+                for (const Rect& a : ad)
+                    if (Overlap(r, a)) {
+                        ADD_FAILURE() << graphic->gameObject()->name << " under the banner";
+                        break;
+                    }
+
+            run.manager->HideBannerAd();
+            run.engine.Frame();
+            run.engine.Frame();
+            const auto back = DrawnElements(*run.manager);
+            ASSERT_EQ(back.size(), home.size());
+            for (std::size_t i = 0; i < home.size(); ++i) {
+                EXPECT_EQ(back[i].first, home[i].first);
+                EXPECT_NEAR(back[i].second.y, home[i].second.y, 0.5f) << home[i].first->gameObject()->name << " not back";
+                EXPECT_NEAR(back[i].second.x, home[i].second.x, 0.5f) << home[i].first->gameObject()->name << " not back";
+            }
+            run.manager->ShowBannerAd();
+            run.engine.Frame();
+        }
+        // A destroyed banner gives its room back too.
+        run.manager->HideBannerAd();
+        run.engine.Frame();
+        run.engine.Frame();
+        const auto home = DrawnElements(*run.manager);
+        run.manager->ShowBannerAd();
+        run.engine.Frame();
+        run.engine.Frame();
+        run.manager->DestroyBannerAd();
+        run.engine.Frame();
+        run.engine.Frame();
+        EXPECT_EQ(AdOverlay::Ensure().bannersShowing(), 0);
+        const auto back = DrawnElements(*run.manager);
+        ASSERT_EQ(back.size(), home.size());
+        for (std::size_t i = 0; i < home.size(); ++i)
+            EXPECT_NEAR(back[i].second.y, home[i].second.y, 0.5f) << home[i].first->gameObject()->name << " not back";
         RenderSystem::Get().SetScreenSize(1920, 1080);
         Time::SetTimeScale(1);
     }
