@@ -1,6 +1,7 @@
 // Analytics as the game thread feels it: a thousand events logged in one frame (far more than a
 // menu ever logs) must cost well under a frame, and no single call may stall on the disk. The
 // writer's throughput says how fast the file keeps up behind it.
+#include "tests/ScratchDir.h"
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,21 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "torvan-bench-analytics-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
+struct TempDir : torvan::test::ScratchDir {
+    TempDir() : ScratchDir("torvan-bench-analytics") {}
 };
 
 // Times this thread was preempted so far.
@@ -53,7 +41,7 @@ struct Fixture {
     Fixture() {
         torvan::Log::SetQuiet(true);
         torvan::Engine::Options options;
-        options.dataDir = dir.Path();
+        options.dataDir = dir.path;
         engine = std::make_unique<torvan::Engine>(options);
         for (int i = 0; i < kEvents; ++i) rewards.push_back(std::to_string(i * 10));
     }

@@ -1,5 +1,6 @@
 // Preference store costs as the game thread feels them, and how long a set takes to reach the
 // file. The per-call maximum is reported next to the median: one slow set is a dropped frame.
+#include "tests/ScratchDir.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 
@@ -22,23 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "torvan-bench-prefs-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
+struct TempDir : torvan::test::ScratchDir {
+    TempDir() : ScratchDir("torvan-bench-prefs") {}
 };
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -65,7 +51,7 @@ void ReportSpread(benchmark::State& state, std::vector<double> seconds, const ch
 void BM_PrefsSetSameKeys(benchmark::State& state) {
     torvan::Log::SetQuiet(true);
     TempDir dir;
-    torvan::PreferenceStore store(dir.Path());
+    torvan::PreferenceStore store(dir.path);
     std::vector<double> samples;
     samples.reserve(static_cast<size_t>(state.max_iterations));
     int step = 0;
@@ -93,7 +79,7 @@ BENCHMARK(BM_PrefsSetSameKeys)->Iterations(200000)->UseManualTime()->Unit(benchm
 void BM_PrefsSetWhileWriterBusy(benchmark::State& state) {
     torvan::Log::SetQuiet(true);
     TempDir dir;
-    torvan::PreferenceStore store(dir.Path());
+    torvan::PreferenceStore store(dir.path);
     constexpr int kKeys = 4000;
     std::vector<std::string> keys;
     for (int k = 0; k < kKeys; ++k) keys.push_back("scene.Road/Object" + std::to_string(k) + ".state");
@@ -131,7 +117,7 @@ BENCHMARK(BM_PrefsSetWhileWriterBusy)->Iterations(50000)->UseManualTime()->Unit(
 void BM_PrefsSetToDisk(benchmark::State& state) {
     torvan::Log::SetQuiet(true);
     TempDir dir;
-    torvan::PreferenceStore store(dir.Path());
+    torvan::PreferenceStore store(dir.path);
     const bool busy = state.range(0) != 0;
     store.SetInt("probe", -1);
     store.Flush();
@@ -181,7 +167,7 @@ BENCHMARK(BM_PrefsSetToDisk)->Arg(0)->Arg(1)->Iterations(150)->UseManualTime()->
 void BM_PrefsFlush(benchmark::State& state) {
     torvan::Log::SetQuiet(true);
     TempDir dir;
-    torvan::PreferenceStore store(dir.Path());
+    torvan::PreferenceStore store(dir.path);
     const bool locked = state.range(0) == 1;
     const auto wait = state.range(0) == 2 ? std::chrono::milliseconds(10000) : torvan::PreferenceStore::kFrameBudget;
     store.SetInt("Cash", 0);

@@ -1,3 +1,4 @@
+#include "tests/ScratchDir.h"
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -24,17 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ScratchDir {
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "torvan-reminders-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string path;
+struct ScratchDir : torvan::test::ScratchDir {
+    ScratchDir() : torvan::test::ScratchDir("torvan-reminders") {}
 };
 
 LocalDateTime At(int day, int h, int m) {

@@ -1,3 +1,4 @@
+#include "tests/ScratchDir.h"
 #include "engine/prefs/PreferenceStore.h"
 
 #include "engine/core/Log.h"
@@ -43,25 +44,8 @@ using namespace std::chrono_literals;
 // file, not how fast.
 constexpr auto kDiskWait = std::chrono::milliseconds(20000);
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "torvan-prefs-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+struct TempDir : torvan::test::ScratchDir {
+    TempDir() : ScratchDir("torvan-prefs") {}
 };
 
 std::string ReadBytes(const std::string& path) {
@@ -205,11 +189,11 @@ TEST_F(PreferenceStoreTest, ValuesRoundTripExactlyThroughTheFile) {
     };
     LogCapture log;
     {
-        PreferenceStore store(dir_.Path());
+        PreferenceStore store(dir_.path);
         for (auto& [key, v] : cases) Store(store, key, v);
         for (auto& [key, v] : cases) ExpectHolds(store, key, v);
     }
-    PreferenceStore reopened(dir_.Path());
+    PreferenceStore reopened(dir_.path);
     for (auto& [key, v] : cases) ExpectHolds(reopened, key, v);
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
@@ -244,13 +228,13 @@ TEST_F(PreferenceStoreTest, OtherTypeAndMissingKeyReadTheDefaultWithOneWarningPe
         EXPECT_EQ(log.Lines().size(), 3u) << when;
     };
     {
-        PreferenceStore store(dir_.Path());
+        PreferenceStore store(dir_.path);
         store.SetInt("i", 7);
         store.SetFloat("f", 2.5f);
         store.SetString("s", "abc");
         check(store, "in memory");
     }
-    PreferenceStore reopened(dir_.Path());
+    PreferenceStore reopened(dir_.path);
     check(reopened, "reopened");
 }
 
@@ -326,7 +310,7 @@ TEST_F(PreferenceStoreTest, DeletesAndOverwritesLandInOrder) {
             }
         };
         {
-            PreferenceStore store(dir.Path());
+            PreferenceStore store(dir.path);
             for (const Step& st : c.steps) {
                 switch (st.op) {
                     case Op::Set: store.SetInt(st.key, st.value); break;
@@ -337,7 +321,7 @@ TEST_F(PreferenceStoreTest, DeletesAndOverwritesLandInOrder) {
             }
             check(store);
         }
-        PreferenceStore reopened(dir.Path());
+        PreferenceStore reopened(dir.path);
         check(reopened);
     }
 }
@@ -358,12 +342,12 @@ TEST_F(PreferenceStoreTest, HostileKeysAreStoredVerbatim) {
         std::string(5000, 'k'),
     };
     {
-        PreferenceStore store(dir_.Path());
+        PreferenceStore store(dir_.path);
         for (size_t i = 0; i < keys.size(); ++i) store.SetString(keys[i], "value " + std::to_string(i));
         ASSERT_TRUE(store.Flush(kDiskWait));
         store.DeleteKey("a");  // must not touch "a\0b"
     }
-    PreferenceStore reopened(dir_.Path());
+    PreferenceStore reopened(dir_.path);
     for (size_t i = 0; i < keys.size(); ++i) {
         if (keys[i] == "a") {
             EXPECT_FALSE(reopened.HasKey(keys[i]));
@@ -376,7 +360,7 @@ TEST_F(PreferenceStoreTest, HostileKeysAreStoredVerbatim) {
 }
 
 TEST_F(PreferenceStoreTest, FlushCommitsAndCheckpointsIntoTheMainFile) {
-    PreferenceStore store(dir_.Path());
+    PreferenceStore store(dir_.path);
     TempDir copies;
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
@@ -397,7 +381,7 @@ TEST_F(PreferenceStoreTest, FlushCommitsAndCheckpointsIntoTheMainFile) {
 TEST_F(PreferenceStoreTest, WalStaysBoundedWithoutFlush) {
     constexpr int kRounds = 10;
     constexpr int kKeys = 250;  // of two pages each: a round is about 500 WAL frames
-    PreferenceStore store(dir_.Path());
+    PreferenceStore store(dir_.path);
     RawDb reader(store.Path(), SQLITE_OPEN_READONLY);
     uintmax_t firstRoundWal = 0;
     uintmax_t largestWal = 0;
@@ -425,7 +409,7 @@ TEST_F(PreferenceStoreTest, ValueSetBeforeSigkillSurvives) {
     pid_t pid = fork();
     ASSERT_NE(pid, -1);
     if (pid == 0) {
-        PreferenceStore store(dir_.Path());
+        PreferenceStore store(dir_.path);
         store.SetInt("distance", 1234);
         store.SetFloat("fuel", 0.75f);
         store.SetString("scene", "Camp");
@@ -438,7 +422,7 @@ TEST_F(PreferenceStoreTest, ValueSetBeforeSigkillSurvives) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
     LogCapture log;
-    PreferenceStore store(dir_.Path());
+    PreferenceStore store(dir_.path);
     EXPECT_EQ(store.GetInt("distance"), 1234);
     EXPECT_EQ(store.GetFloat("fuel"), 0.75f);
     EXPECT_EQ(store.GetString("scene"), "Camp");
@@ -460,7 +444,7 @@ TEST_F(PreferenceStoreTest, KillWhileWritingKeepsEverythingOlderThan100Ms) {
     pid_t pid = fork();
     ASSERT_NE(pid, -1);
     if (pid == 0) {
-        PreferenceStore store(dir_.Path());
+        PreferenceStore store(dir_.path);
         for (int i = 0;; ++i) {
             if (i < kMaxSets) {
                 store.SetInt("v" + std::to_string(i), i);
@@ -488,7 +472,7 @@ TEST_F(PreferenceStoreTest, KillWhileWritingKeepsEverythingOlderThan100Ms) {
     ASSERT_GT(mustHold, 20) << "the child barely wrote anything before the kill";
 
     LogCapture log;
-    PreferenceStore store(dir_.Path());
+    PreferenceStore store(dir_.path);
     EXPECT_EQ(store.CorruptBackupPath(), "");
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
     int missing = 0;
@@ -544,7 +528,7 @@ TEST_F(PreferenceStoreTest, DamagedStoreIsMovedAsideUntouched) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string db = dir.File("prefs.sqlite3");
-        c.damage(dir.Path(), db);
+        c.damage(dir.path, db);
         std::map<std::string, std::string> before;  // sibling suffix -> bytes
         for (const char* sib : {"", "-wal", "-shm"})
             if (fs::exists(db + sib)) before[sib] = ReadBytes(db + sib);
@@ -553,7 +537,7 @@ TEST_F(PreferenceStoreTest, DamagedStoreIsMovedAsideUntouched) {
         const std::string stampBefore = UtcStampNow();
         std::string backup;
         {
-            PreferenceStore store(dir.Path());
+            PreferenceStore store(dir.path);
             const std::string stampAfter = UtcStampNow();
             backup = store.CorruptBackupPath();
             const std::string suffix = BackupSuffix(db, backup);
@@ -571,7 +555,7 @@ TEST_F(PreferenceStoreTest, DamagedStoreIsMovedAsideUntouched) {
             store.SetInt("fresh", 5);
         }
         log.Clear();
-        PreferenceStore reopened(dir.Path());
+        PreferenceStore reopened(dir.path);
         EXPECT_EQ(reopened.GetInt("fresh"), 5);
         EXPECT_EQ(reopened.CorruptBackupPath(), "");
         EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
@@ -580,7 +564,7 @@ TEST_F(PreferenceStoreTest, DamagedStoreIsMovedAsideUntouched) {
 }
 
 TEST_F(PreferenceStoreTest, QuickCheckCatchesOneDamagedPageThatPlainReadsMiss) {
-    MakeMultiPageStore(dir_.Path(), 500);
+    MakeMultiPageStore(dir_.path, 500);
     {
         RawDb raw(DbPath());
         const int pageSize = std::stoi(raw.Scalar("PRAGMA page_size"));
@@ -600,7 +584,7 @@ TEST_F(PreferenceStoreTest, QuickCheckCatchesOneDamagedPageThatPlainReadsMiss) {
     const std::string damaged = ReadBytes(DbPath());
 
     LogCapture log;
-    PreferenceStore store(dir_.Path());
+    PreferenceStore store(dir_.path);
     ASSERT_NE(store.CorruptBackupPath(), "");
     EXPECT_TRUE(ReadBytes(store.CorruptBackupPath()) == damaged) << "backup differs from the damaged file";
     EXPECT_TRUE(log.Contains("quick_check")) << (log.Lines().empty() ? "" : log.Lines().front());
@@ -612,7 +596,7 @@ TEST_F(PreferenceStoreTest, RepeatedDamageKeepsEveryBackup) {
     for (unsigned round = 0; round < 3; ++round) {
         std::string garbage = RandomBytes(4096, 10 + round);
         WriteBytes(DbPath(), garbage);
-        PreferenceStore store(dir_.Path());
+        PreferenceStore store(dir_.path);
         ASSERT_NE(store.CorruptBackupPath(), "");
         backups.emplace_back(store.CorruptBackupPath(), garbage);
     }
@@ -624,7 +608,7 @@ TEST_F(PreferenceStoreTest, RepeatedDamageKeepsEveryBackup) {
 
 TEST_F(PreferenceStoreTest, RowOfUnknownTypeIsIgnoredWithWarning) {
     {
-        PreferenceStore store(dir_.Path());
+        PreferenceStore store(dir_.path);
         store.SetInt("good", 1);
     }
     {
@@ -635,7 +619,7 @@ TEST_F(PreferenceStoreTest, RowOfUnknownTypeIsIgnoredWithWarning) {
     }
     {
         LogCapture log;
-        PreferenceStore store(dir_.Path());
+        PreferenceStore store(dir_.path);
         EXPECT_EQ(store.CorruptBackupPath(), "");
         EXPECT_EQ(store.GetInt("good"), 1);
         EXPECT_FALSE(store.HasKey("odd"));
@@ -644,7 +628,7 @@ TEST_F(PreferenceStoreTest, RowOfUnknownTypeIsIgnoredWithWarning) {
         store.SetInt("odd", 5);
         store.DeleteKey("gone");
     }
-    PreferenceStore reopened(dir_.Path());
+    PreferenceStore reopened(dir_.path);
     EXPECT_EQ(reopened.GetInt("odd"), 5);
     RawDb raw(DbPath());
     EXPECT_EQ(raw.Scalar("SELECT count(*) FROM prefs"), "2");
@@ -683,20 +667,20 @@ TEST_F(PreferenceStoreTest, KeepsWorkingInMemoryWhenNoFileCanBeUsed) {
         }
         EXPECT_TRUE(fs::exists(dir.File(c.untouched)));
         EXPECT_EQ(ReadBytes(dir.File("plain")), "x");
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
     }
 }
 
 TEST_F(PreferenceStoreTest, ASecondStoreOnTheSameDirectoryIsTurnedAwayUntouched) {
-    EXPECT_FALSE(PreferenceStore::InUseElsewhere(dir_.Path()));
+    EXPECT_FALSE(PreferenceStore::InUseElsewhere(dir_.path));
     {
-        PreferenceStore first(dir_.Path());
+        PreferenceStore first(dir_.path);
         first.SetInt("Cash", 900);
         ASSERT_TRUE(first.Flush(kDiskWait));
-        EXPECT_TRUE(PreferenceStore::InUseElsewhere(dir_.Path()));
+        EXPECT_TRUE(PreferenceStore::InUseElsewhere(dir_.path));
         {
             LogCapture log;
-            PreferenceStore second(dir_.Path());
+            PreferenceStore second(dir_.path);
             EXPECT_EQ(second.Health(), StoreHealth::InUse);
             EXPECT_NE(second.SaveProblem(), "");
             EXPECT_TRUE(log.Contains("in use by another copy")) << (log.Lines().empty() ? "" : log.Lines().front());
@@ -708,8 +692,8 @@ TEST_F(PreferenceStoreTest, ASecondStoreOnTheSameDirectoryIsTurnedAwayUntouched)
         ASSERT_TRUE(first.Flush(kDiskWait));
         EXPECT_EQ(first.Health(), StoreHealth::Saving);
     }
-    EXPECT_FALSE(PreferenceStore::InUseElsewhere(dir_.Path()));
-    PreferenceStore later(dir_.Path());
+    EXPECT_FALSE(PreferenceStore::InUseElsewhere(dir_.path));
+    PreferenceStore later(dir_.path);
     EXPECT_EQ(later.Health(), StoreHealth::Saving);
     EXPECT_EQ(later.GetInt("Cash"), 900) << "the turned-away store wrote nothing";
     EXPECT_EQ(later.GetInt("XP"), 5);
@@ -829,7 +813,7 @@ TEST_F(PreferenceStoreTest, AFailedCommitIsNotReportedAsSavedAndSaysWhy) {
         FaultyDisk disk;
         LogCapture log;
         {
-            PreferenceStore store(dir.Path());
+            PreferenceStore store(dir.path);
             ASSERT_EQ(store.Health(), StoreHealth::Saving);
             EXPECT_EQ(store.SaveProblem(), "");
             store.SetInt("Cash", 600);
@@ -858,7 +842,7 @@ TEST_F(PreferenceStoreTest, TheLastCommitAtQuitIsTriedAgainBeforeItIsGivenUp) {
     FaultyDisk disk;
     LogCapture log;
     {
-        PreferenceStore store(dir_.Path());
+        PreferenceStore store(dir_.path);
         store.SetInt("Cash", 600);
         ASSERT_TRUE(store.Flush(kDiskWait));
         store.SetInt("Cash", 650);
@@ -871,13 +855,13 @@ TEST_F(PreferenceStoreTest, TheLastCommitAtQuitIsTriedAgainBeforeItIsGivenUp) {
 
 TEST_F(PreferenceStoreTest, AFullDiskAtOpenStillPlaysOnTheSavedValues) {
     {
-        PreferenceStore store(dir_.Path());
+        PreferenceStore store(dir_.path);
         store.SetInt("Cash", 900);
     }
     FaultyDisk disk;
     disk.Fail(SQLITE_IOERR_WRITE, ENOSPC, true);
     LogCapture log;
-    PreferenceStore store(dir_.Path());
+    PreferenceStore store(dir_.path);
     EXPECT_EQ(store.Health(), StoreHealth::DiskFull);
     EXPECT_EQ(store.SaveProblem(), "Progress can't be saved: the disk is full");
     EXPECT_EQ(store.GetInt("Cash", 500), 900) << "not the defaults";
@@ -888,7 +872,7 @@ TEST_F(PreferenceStoreTest, AFullDiskAtOpenStillPlaysOnTheSavedValues) {
 }
 
 TEST_F(PreferenceStoreTest, FlushOnABusyDatabaseReturnsWithinItsWaitAndSaysNotYet) {
-    PreferenceStore store(dir_.Path());
+    PreferenceStore store(dir_.path);
     store.SetInt("Cash", 1);
     ASSERT_TRUE(store.Flush(kDiskWait));
     {
@@ -955,7 +939,7 @@ TEST_F(PreferenceStoreTest, AReadOnlyProfileIsPlayedWithItsRealValuesAndSaysSo) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir top;
-        fs::permissions(top.Path(), fs::perms(0755));
+        fs::permissions(top.path, fs::perms(0755));
         const std::string data = top.File("data");
         if (c.hasFile) {
             PreferenceStore store(data);
@@ -1002,7 +986,7 @@ TEST_F(PreferenceStoreTest, AReadOnlyProfileIsPlayedWithItsRealValuesAndSaysSo) 
 
 TEST_F(PreferenceStoreTest, ManyBadRowsLogAFewLinesAndACount) {
     {
-        PreferenceStore store(dir_.Path());
+        PreferenceStore store(dir_.path);
         store.SetInt("good", 1);
     }
     {
@@ -1013,7 +997,7 @@ TEST_F(PreferenceStoreTest, ManyBadRowsLogAFewLinesAndACount) {
     }
     LogCapture log;
     {
-        PreferenceStore store(dir_.Path());
+        PreferenceStore store(dir_.path);
         EXPECT_EQ(store.GetInt("good"), 1);
         EXPECT_EQ(store.GetInt("bad7", -3), -3);
     }

@@ -1,3 +1,4 @@
+#include "tests/ScratchDir.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,17 +33,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ScratchDir {
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "torvan-manager-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string path;
+struct ScratchDir : torvan::test::ScratchDir {
+    ScratchDir() : torvan::test::ScratchDir("torvan-manager") {}
 };
 
 LocalDateTime Evening() {

@@ -1,6 +1,7 @@
 // The start-up scene's consent screen over a profile's launches: the ad choice on the first, the
 // routing on the later ones, the launch rating panel and the way on to the menu. Each launch is a
 // fresh engine on the same data directory, as a real start is.
+#include "tests/ScratchDir.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -38,14 +39,8 @@ int Exactly(const LogCapture& log, const std::string& line) {
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/torvan-consent-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string path;
+struct TempDir : torvan::test::ScratchDir {
+    TempDir() : ScratchDir("torvan-consent") {}
 };
 
 // One start of the game on `dataDir`, run to the moment the consent screen has started.

@@ -1,3 +1,4 @@
+#include "tests/ScratchDir.h"
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -69,14 +70,8 @@ struct MenuStart {
     MainMenu* menu = nullptr;
 };
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/torvan-menu-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string path;
+struct TempDir : torvan::test::ScratchDir {
+    TempDir() : ScratchDir("torvan-menu") {}
 };
 
 // --- Start-up, defaults and the day check ---------------------------------------------------------
